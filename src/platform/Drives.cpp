@@ -1,0 +1,109 @@
+#include "platform/Drives.h"
+
+#include <QDir>
+#include <QHash>
+#include <QStorageInfo>
+#include <algorithm>
+
+namespace rt::drives {
+namespace {
+
+QHash<QString, QString> lastDirs;  // volume root -> last current directory on it
+QList<Volume> testVolumes;
+
+QString withSlash(QString p)
+{
+    if (!p.endsWith('/'))
+        p += '/';
+    return p;
+}
+
+bool isPseudo(const QStorageInfo& s)
+{
+    static const QStringList pseudo = {
+        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup", "cgroup2", "securityfs",
+        "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs",
+        "bpf", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs", "overlay", "squashfs",
+        "efivarfs", "ramfs", "fuse.gvfsd-fuse", "fuse.portal"};
+    const QString type = QString::fromLatin1(s.fileSystemType());
+    if (s.rootPath() == "/")
+        return false;
+    return pseudo.contains(type) || s.rootPath().startsWith("/proc") ||
+           s.rootPath().startsWith("/sys") || s.rootPath().startsWith("/dev") ||
+           s.rootPath().startsWith("/run");
+}
+
+} // namespace
+
+QString Volume::text() const
+{
+    return label.isEmpty() ? root : root + " [" + label + "]";
+}
+
+QList<Volume> volumes()
+{
+    QList<Volume> out;
+    bool haveRoot = false;
+    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
+        if (!s.isValid() || isPseudo(s))
+            continue;
+        const QString root = withSlash(s.rootPath());
+        if (std::any_of(out.begin(), out.end(), [&](const Volume& v) { return v.root == root; }))
+            continue;
+        haveRoot = haveRoot || root == "/";
+        out.append({root, root == "/" ? QString() : s.name()});
+    }
+    if (!haveRoot)
+        out.append({"/", QString()});
+    for (const Volume& v : testVolumes)
+        out.append(v);
+    std::sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
+    return out;
+}
+
+QString rootOf(const QString& pathOrDriveText)
+{
+    // A drive list text is the root followed by " [label]"; a path is taken as it is.
+    QString path = pathOrDriveText;
+    const int bracket = path.indexOf(" [");
+    if (bracket > 0 && path.endsWith(']'))
+        path = path.left(bracket);
+    path = withSlash(QDir::cleanPath(path.isEmpty() ? QStringLiteral("/") : path));
+    QString best = "/";
+    for (const Volume& v : volumes())
+        if (path.startsWith(v.root) && v.root.size() > best.size())
+            best = v.root;
+    return best;
+}
+
+QString textOf(const QString& path)
+{
+    const QString root = rootOf(path);
+    for (const Volume& v : volumes())
+        if (v.root == root)
+            return v.text();
+    return root;
+}
+
+QString lastDirOn(const QString& path)
+{
+    const QString root = rootOf(path);
+    return lastDirs.value(root, root);
+}
+
+void rememberDir(const QString& dir)
+{
+    lastDirs.insert(rootOf(dir), dir);
+}
+
+void addTestVolume(const QString& root, const QString& label)
+{
+    testVolumes.append({withSlash(QDir::cleanPath(root)), label});
+}
+
+void clearTestVolumes()
+{
+    testVolumes.clear();
+}
+
+} // namespace rt::drives

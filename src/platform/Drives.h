@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Drives on this platform are the machine's mounted volumes. "The drive of a path" is the
+// volume whose root is the longest prefix of the path; each volume remembers the
+// directory last made current on it.
+namespace rt::drives {
+
+struct Volume {
+    QString root;   // ends in "/"
+    QString label;  // may be empty
+    QString text() const; // what the drive list shows: root, then the label in brackets
+};
+
+// The mounted volumes, pseudo file systems left out, sorted by root; "/" is always there.
+QList<Volume> volumes();
+
+// The root of the volume holding `pathOrDriveText` (a path, or a drive list text).
+QString rootOf(const QString& pathOrDriveText);
+
+// The drive list text of the volume holding `path`.
+QString textOf(const QString& path);
+
+// The directory last made current on the volume holding `path` (its root the first time).
+QString lastDirOn(const QString& path);
+void rememberDir(const QString& dir);
+
+// Tests may add volumes of their own (a directory standing in for a mounted volume).
+void addTestVolume(const QString& root, const QString& label);
+void clearTestVolumes();
+
+} // namespace rt::drives

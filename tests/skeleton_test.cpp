@@ -1,0 +1,11 @@
+#include "platform/Services.h"
+#include <gtest/gtest.h>
+
+TEST(Services, MsgBoxWithoutTitleCarriesProgramTitle)
+{
+    QString seen;
+    rt::seams().msgBox = [&](const QString&, int, const QString& title) { seen = title; return rt::mb::IdOk; };
+    rt::MsgBox("x");
+    EXPECT_EQ(seen, "Zintara");
+    rt::ResetSeams();
+}
