@@ -37,7 +37,8 @@ bool isPseudo(const QStorageInfo& s)
 
 QString Volume::text() const
 {
-    return label.isEmpty() ? root : root + " [" + label + "]";
+    // The bracket keeps a drive text apart from the path of the volume's root directory.
+    return root + " [" + (label.isEmpty() ? QStringLiteral("drive") : label) + "]";
 }
 
 QList<Volume> volumes()
@@ -51,14 +52,19 @@ QList<Volume> volumes()
         if (std::any_of(out.begin(), out.end(), [&](const Volume& v) { return v.root == root; }))
             continue;
         haveRoot = haveRoot || root == "/";
-        out.append({root, root == "/" ? QString() : s.name()});
+        out.append({root, s.name().isEmpty() ? QString::fromLocal8Bit(s.device()) : s.name()});
     }
     if (!haveRoot)
-        out.append({"/", QString()});
+        out.append({"/", QStringLiteral("root")});
     for (const Volume& v : testVolumes)
         out.append(v);
     std::sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
     return out;
+}
+
+bool isDriveText(const QString& text)
+{
+    return text.indexOf(" [") > 0 && text.endsWith(']');
 }
 
 QString rootOf(const QString& pathOrDriveText)

@@ -16,6 +16,9 @@ struct Volume {
 // The mounted volumes, pseudo file systems left out, sorted by root; "/" is always there.
 QList<Volume> volumes();
 
+// Whether `text` is a drive list text rather than a path.
+bool isDriveText(const QString& text);
+
 // The root of the volume holding `pathOrDriveText` (a path, or a drive list text).
 QString rootOf(const QString& pathOrDriveText);
 

@@ -8,6 +8,8 @@
 // the real thing everywhere.
 namespace rt {
 
+class Form;
+
 // Message box styles (buttons + icon) and answers, as the program names them by number.
 namespace mb {
 constexpr int OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
@@ -51,6 +53,8 @@ struct Seams {
     std::function<int(const QString& text, int style, const QString& title)> msgBox;
     std::function<bool(std::intptr_t window, const QString& file, int command, std::int32_t data)> winHelp;
     std::function<void()> endProgram;
+    // Runs once a modal form is up, where a person would now answer it.
+    std::function<void(Form& form)> modalShown;
 };
 Seams& seams();
 void ResetSeams();

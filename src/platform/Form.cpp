@@ -1,0 +1,355 @@
+#include "platform/Form.h"
+
+#include "platform/Controls.h"
+#include "platform/Services.h"
+#include "platform/Widgets.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+
+namespace rt {
+
+// ---- FormWidget -----------------------------------------------------------------------
+
+FormWidget::FormWidget(Form* form) : SurfaceWidget(form, nullptr), form_(form)
+{
+    qApp->installEventFilter(this);
+}
+
+bool FormWidget::blocksInput() const
+{
+    return !form_->enabled();
+}
+
+bool FormWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
+        if (!windowFilterInstalled_ && windowHandle()) {
+            windowHandle()->installEventFilter(this);
+            windowFilterInstalled_ = true;
+        }
+    }
+    return SurfaceWidget::event(e);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == windowHandle() && e->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed())
+            QTimer::singleShot(0, this, [f = form_] { f->windowExposed(); });
+        return false;
+    }
+    if (!blocksInput())
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this)
+            return true;
+        if (watched == windowHandle())
+            return true;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void FormWidget::closeEvent(QCloseEvent* e)
+{
+    if (form_->closeRequested())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void FormWidget::resizeEvent(QResizeEvent* e)
+{
+    SurfaceWidget::resizeEvent(e);
+    form_->windowResized();
+}
+
+void FormWidget::changeEvent(QEvent* e)
+{
+    SurfaceWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        form_->windowStateChanged();
+}
+
+// ---- Form -----------------------------------------------------------------------------
+
+Form::Form() : widget_(std::make_unique<FormWidget>(this))
+{
+    widget_->setAttribute(Qt::WA_DeleteOnClose, false);
+    onPaint = [this] { onPaintForm(); };
+    applyFlags();
+}
+
+Form::~Form()
+{
+    if (modalLoop_)
+        modalLoop_->quit();
+    // Children are destroyed by the subclass before this runs; the widgets go with the window.
+    widget_->hide();
+}
+
+QWidget* Form::surfaceWidget() const { return widget_.get(); }
+QWidget* Form::window() const { return widget_.get(); }
+
+void Form::load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    onLoad();
+}
+
+std::intptr_t Form::hWnd() const
+{
+    const_cast<Form*>(this)->load();
+    return static_cast<std::intptr_t>(widget_->winId());
+}
+
+bool Form::shown() const
+{
+    return widget_->isVisible();
+}
+
+void Form::show(int style)
+{
+    load();
+    if (style != Modal) {
+        widget_->show();
+        return;
+    }
+    widget_->setWindowModality(Qt::ApplicationModal);
+    widget_->show();
+    widget_->raise();
+    widget_->activateWindow();
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    if (seams().modalShown)
+        QTimer::singleShot(0, widget_.get(), [this] { if (modalLoop_) seams().modalShown(*this); });
+    if (widget_->isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    modalLoop_ = nullptr;
+}
+
+bool Form::closeRequested()
+{
+    if (unloading_)
+        return true;
+    bool cancel = false;
+    onUnload(cancel);
+    if (cancel)
+        return false;
+    unloading_ = true;
+    loaded_ = false;
+    if (modalLoop_)
+        modalLoop_->quit();
+    return true;
+}
+
+void Form::unload()
+{
+    if (widget_->isVisible()) {
+        widget_->close();
+    } else if (closeRequested()) {
+        // Never shown: the unload notification still runs.
+    }
+    unloading_ = false;
+}
+
+QString Form::caption() const { return widget_->windowTitle(); }
+void Form::setCaption(const QString& caption) { widget_->setWindowTitle(caption); }
+
+void Form::setIcon(const Picture& icon)
+{
+    widget_->setWindowIcon(icon.isNull() ? QIcon() : QIcon(QPixmap::fromImage(icon.image())));
+}
+
+void Form::setBorderStyle(BorderStyle style)
+{
+    borderStyle_ = style;
+    applyFlags();
+}
+
+void Form::applyFlags()
+{
+    Qt::WindowFlags flags = Qt::Window;
+    switch (borderStyle_) {
+    case BorderStyle::None:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case BorderStyle::FixedSingle:
+    case BorderStyle::FixedDialog:
+        flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (controlBox_)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        break;
+    case BorderStyle::Sizable:
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (controlBox_)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (minMax_)
+            flags |= Qt::WindowMinMaxButtonsHint;
+        break;
+    }
+    const bool visible = widget_->isVisible();
+    widget_->setWindowFlags(flags);
+    if (borderStyle_ == BorderStyle::FixedDialog || borderStyle_ == BorderStyle::None ||
+        borderStyle_ == BorderStyle::FixedSingle)
+        widget_->setFixedSize(widget_->size());
+    if (visible)
+        widget_->show();
+}
+
+int Form::left() const { return pxToTwips(widget_->frameGeometry().x()); }
+int Form::top() const { return pxToTwips(widget_->frameGeometry().y()); }
+
+void Form::setPosition(int left, int top)
+{
+    widget_->move(twipsToPx(left), twipsToPx(top));
+}
+
+void Form::setClientSize(int widthTwips, int heightTwips)
+{
+    const QSize size(twipsToPx(widthTwips), twipsToPx(heightTwips));
+    if (borderStyle_ != BorderStyle::Sizable)
+        widget_->setFixedSize(size);
+    else
+        widget_->resize(size);
+    deliverResize();
+}
+
+int Form::outerWidth() const
+{
+    return pxToTwips(widget_->frameGeometry().width());
+}
+
+int Form::outerHeight() const
+{
+    return pxToTwips(widget_->frameGeometry().height());
+}
+
+void Form::setOuterSize(int widthTwips, int heightTwips)
+{
+    const QRect frame = widget_->frameGeometry();
+    const QRect client = widget_->geometry();
+    const int extraW = frame.width() - client.width();
+    const int extraH = frame.height() - client.height();
+    widget_->resize(std::max(1, twipsToPx(widthTwips) - extraW), std::max(1, twipsToPx(heightTwips) - extraH));
+    deliverResize();
+}
+
+WindowState Form::windowState() const
+{
+    const auto s = widget_->windowState();
+    if (s & Qt::WindowMinimized)
+        return WindowState::Minimized;
+    if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void Form::setWindowState(WindowState state)
+{
+    switch (state) {
+    case WindowState::Normal: widget_->setWindowState(Qt::WindowNoState); break;
+    case WindowState::Minimized: widget_->setWindowState(Qt::WindowMinimized); break;
+    case WindowState::Maximized: widget_->setWindowState(Qt::WindowMaximized); break;
+    }
+    deliverResize();
+}
+
+// Size assignments deliver the resize notification at once; the window system's own
+// report of the same size and state later is not delivered a second time.
+void Form::deliverResize()
+{
+    const QSize size = widget_->size();
+    const int state = static_cast<int>(windowState());
+    if (size == lastNotifiedSize_ && state == lastNotifiedState_)
+        return;
+    lastNotifiedSize_ = size;
+    lastNotifiedState_ = state;
+    onResize();
+}
+
+void Form::windowResized() { deliverResize(); }
+void Form::windowStateChanged() { deliverResize(); }
+
+void Form::windowExposed()
+{
+    // Exposure repaints the form and every picture box in it, as the window system does.
+    requestPaint();
+    std::vector<Canvas*> canvases;
+    std::function<void(Canvas*)> collect = [&](Canvas* c) {
+        for (Control* child : c->children())
+            if (auto* box = dynamic_cast<PictureBox*>(child)) {
+                canvases.push_back(box);
+                collect(box);
+            }
+    };
+    collect(this);
+    for (Canvas* c : canvases)
+        c->requestPaint();
+}
+
+Control* Form::activeControl() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != widget_.get())
+        return nullptr;
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (Control* c = Control::of(w))
+            return c;
+    return nullptr;
+}
+
+void Form::finishLayout()
+{
+    std::vector<Control*> all;
+    std::function<void(Canvas*)> collect = [&](Canvas* c) {
+        for (Control* child : c->children()) {
+            all.push_back(child);
+            if (auto* box = dynamic_cast<PictureBox*>(child))
+                collect(box);
+        }
+    };
+    collect(this);
+    std::stable_sort(all.begin(), all.end(), [](Control* a, Control* b) { return a->tabIndex() < b->tabIndex(); });
+    QWidget* previous = nullptr;
+    for (Control* c : all) {
+        if (!c->widget() || !c->takesFocus())
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, c->widget());
+        previous = c->widget();
+    }
+    // A label's access key moves the focus to the next control in tab order that takes it.
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto* label = dynamic_cast<Label*>(all[i]);
+        if (!label || !label->caption().contains('&'))
+            continue;
+        for (size_t j = i + 1; j < all.size(); ++j)
+            if (all[j]->widget() && all[j]->takesFocus() && all[j]->tabStop()) {
+                label->label()->setBuddy(all[j]->widget());
+                break;
+            }
+    }
+}
+
+} // namespace rt
