@@ -1,7 +1,15 @@
+#include "app/App.h"
+#include "platform/Fonts.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Zintara"));
+    // The program ends through its quit routine, never by the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    rt::fonts::initApplicationLook();
+    APP_Start();
+    return QApplication::exec();
 }

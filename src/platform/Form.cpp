@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -131,6 +132,9 @@ bool Form::shown() const
 void Form::show(int style)
 {
     load();
+    // The window opens with the focus on the first control of its tab order.
+    if (firstFocus_ && !widget_->isVisible())
+        firstFocus_->widget()->setFocus(Qt::OtherFocusReason);
     if (style != Modal) {
         widget_->show();
         return;
@@ -285,7 +289,9 @@ void Form::deliverResize()
         return;
     lastNotifiedSize_ = size;
     lastNotifiedState_ = state;
-    onResize();
+    // A form is laid out at its design size before it loads; resizing starts after.
+    if (loaded_)
+        onResize();
 }
 
 void Form::windowResized() { deliverResize(); }
@@ -337,6 +343,8 @@ void Form::finishLayout()
             continue;
         if (previous)
             QWidget::setTabOrder(previous, c->widget());
+        if (!firstFocus_ && c->tabStop())
+            firstFocus_ = c;
         previous = c->widget();
     }
     // A label's access key moves the focus to the next control in tab order that takes it.
@@ -350,6 +358,13 @@ void Form::finishLayout()
                 break;
             }
     }
+}
+
+void Form::closeOnEscape()
+{
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), widget_.get());
+    esc->setContext(Qt::WindowShortcut);
+    QObject::connect(esc, &QShortcut::activated, widget_.get(), [this] { unload(); });
 }
 
 } // namespace rt

@@ -81,6 +81,8 @@ public:
     // Puts the controls into their tab order and gives each label with an access key the
     // next control that takes the focus. Call at the end of the layout.
     void finishLayout();
+    // Esc closes the form as its control menu would.
+    void closeOnEscape();
 
     QWidget* surfaceWidget() const override;
     Form* owningForm() override { return this; }
@@ -101,6 +103,7 @@ private:
     bool controlBox_ = true, minMax_ = true;
     bool loaded_ = false, unloading_ = false, enabled_ = true, everShown_ = false;
     QEventLoop* modalLoop_ = nullptr;
+    Control* firstFocus_ = nullptr;
     QSize lastNotifiedSize_;
     int lastNotifiedState_ = -1;
 };

@@ -1,0 +1,56 @@
+#include "app/App.h"
+
+#include "grid/Grid.h"
+#include "help/Hlp.h"
+#include "lists/Bfl.h"
+#include "platform/Error.h"
+#include "platform/Services.h"
+#include "settings/Cfg.h"
+#include "windows/MAIN/MainForm.h"
+
+#include <memory>
+
+namespace {
+QString AppPath;
+QString LastDir;
+std::unique_ptr<MainForm> mainForm;
+
+void makeAppPathCurrent()
+{
+    try {
+        rt::ChDrive(AppPath);
+        rt::ChDir(AppPath);
+    } catch (const rt::Error&) {
+        // Nothing in the program can do better than carry on where it is.
+    }
+}
+} // namespace
+
+void APP_Start()
+{
+    AppPath = rt::AppPath();
+    makeAppPathCurrent();
+    CFG_Init();
+    mainForm = std::make_unique<MainForm>();
+    GRID_Init(*mainForm);
+    HLP_Init(*mainForm);
+    BFL_Init();
+    mainForm->show(rt::Modeless);
+}
+
+void APP_Quit()
+{
+    CFG_SaveLastDir(LastDir);
+    makeAppPathCurrent();
+    rt::EndProgram();
+}
+
+void APP_SetLastDir(const QString& dir)
+{
+    LastDir = dir;
+}
+
+MainForm* APP_MainForm()
+{
+    return mainForm.get();
+}

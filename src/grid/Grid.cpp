@@ -1,0 +1,136 @@
+#include "grid/Grid.h"
+
+#include "lists/Bfl.h"
+#include "lists/Lst.h"
+#include "platform/Error.h"
+#include "platform/Services.h"
+#include "windows/MAIN/MainForm.h"
+
+namespace {
+
+MainForm* GridWindow = nullptr;
+int GridRows = 0;
+int CellCount = 1;
+int SelectedCell = -1;
+bool GridHasFocus = false;
+
+constexpr int FrameColorFocused = 0;   // black
+constexpr int FrameColorUnfocused = 7; // light grey
+constexpr int FrameColorErase = 15;    // white, the grid's background
+
+// The 2-pixel rectangle around a cell, from its place and size as they are now.
+void drawFrame(int cell, const QColor& color)
+{
+    rt::PictureBox& pic = GridWindow->IconPicture;
+    const rt::Image& c = GridWindow->IconImage[cell];
+    const int saved = pic.drawWidth();
+    pic.setDrawWidth(FrameLineWidth);
+    pic.box(c.left() - FrameOffsetLeftTop, c.top() - FrameOffsetLeftTop,
+            c.left() + c.width() + FrameOffsetRightBottom, c.top() + c.height() + FrameOffsetRightBottom, color);
+    pic.setDrawWidth(saved);
+}
+
+} // namespace
+
+void GRID_Init(MainForm& window)
+{
+    GridWindow = &window;
+    CellCount = 1;
+    SelectedCell = -1;
+    GridHasFocus = false;
+}
+
+GridSize GRID_Dimensions()
+{
+    const rt::PictureBox& pic = GridWindow->IconPicture;
+    return {pic.height() / CellHeight, pic.width() / CellWidth};
+}
+
+RowCol GRID_RowCol(int cell)
+{
+    const int column = cell / GridRows;
+    return {cell - column * GridRows, column};
+}
+
+CellPos GRID_CellPos(int cell)
+{
+    const RowCol rc = GRID_RowCol(cell);
+    return {static_cast<float>(rc.column * CellWidth + CellMarginX),
+            static_cast<float>(rc.row * CellHeight + CellMarginY)};
+}
+
+void GRID_Clear()
+{
+    GridWindow->IconPicture.cls();
+    for (int i = 0; i < CellCount; ++i)
+        GridWindow->IconImage[i].setVisible(false);
+    SelectedCell = -1;
+}
+
+void GRID_Load(const std::vector<IconEntry>& entries)
+{
+    const int n = static_cast<int>(entries.size());
+    GridRows = GridWindow->IconPicture.height() / CellHeight;
+    GRID_Clear();
+    for (int i = CellCount; i <= n - 1; ++i) {
+        GridWindow->IconImage.load(i);
+        CellCount = i + 1;
+    }
+    QString bad;
+    for (int i = 0; i < n; ++i) {
+        rt::Image& cell = GridWindow->IconImage[i];
+        const CellPos pos = GRID_CellPos(i);
+        cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
+        try {
+            cell.setPicture(rt::LoadPicture(entries[i].FileName));
+        } catch (const rt::Error&) {
+            cell.setPicture(GridWindow->LoadErrorIconImage.picture());
+            bad += GRID_FileNameOf(entries[i].FileName) + LST_NameEnd;
+        }
+        cell.setVisible(true);
+        rt::DoEvents();
+    }
+    if (!bad.isEmpty()) {
+        bad += LST_ListEnd;
+        BFL_Show(bad);
+    }
+    SelectedCell = -1;
+}
+
+void GRID_Select(int cell)
+{
+    if (cell < 0)
+        return;
+    if (SelectedCell >= 0)
+        drawFrame(SelectedCell, rt::QBColor(FrameColorErase));
+    drawFrame(cell, rt::QBColor(GridHasFocus ? FrameColorFocused : FrameColorUnfocused));
+    SelectedCell = cell;
+}
+
+int GRID_Selected()
+{
+    return SelectedCell;
+}
+
+void GRID_FocusChanged(int code)
+{
+    if (code == GRID_FOCUS_GOT)
+        GridHasFocus = true;
+    else if (code == GRID_FOCUS_LOST)
+        GridHasFocus = false;
+}
+
+QString GRID_FileNameOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+void GRID_DrawFrame(int cell, int colorIndex)
+{
+    drawFrame(cell, rt::QBColor(colorIndex));
+}
+
+int GRID_CellCount() { return CellCount; }
+int GRID_Rows() { return GridRows; }
+bool GRID_HasFocus() { return GridHasFocus; }

@@ -1,0 +1,58 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+class MainForm;
+
+// One cell of the page on screen: the icon file's full path and its place in the file list.
+struct IconEntry {
+    QString FileName;
+    int FilePosition = 0;
+};
+
+struct GridSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+struct RowCol {
+    int row = 0;
+    int column = 0;
+};
+
+struct CellPos {
+    float left = 0;
+    float top = 0;
+};
+
+inline constexpr int CellWidth = 600;
+inline constexpr int CellHeight = 600;
+inline constexpr int CellMarginX = 70;
+inline constexpr int CellMarginY = 70;
+inline constexpr int GRID_FOCUS_GOT = 1;
+inline constexpr int GRID_FOCUS_LOST = 2;
+
+// The frame lies this far outside a cell's left and top edges and beyond its right and
+// bottom edges; it is drawn this many pixels wide.
+inline constexpr int FrameOffsetLeftTop = 45;
+inline constexpr int FrameOffsetRightBottom = 30;
+inline constexpr int FrameLineWidth = 2;
+
+void GRID_Init(MainForm& window);
+GridSize GRID_Dimensions();
+RowCol GRID_RowCol(int cell);
+CellPos GRID_CellPos(int cell);
+void GRID_Clear();
+void GRID_Load(const std::vector<IconEntry>& entries);
+void GRID_Select(int cell);
+int GRID_Selected();
+void GRID_FocusChanged(int code);
+QString GRID_FileNameOf(const QString& path);
+
+// Draws the selection frame of `cell` in `color` (the loss of focus recolours it so).
+void GRID_DrawFrame(int cell, int colorIndex);
+
+// For tests: the engine's counters.
+int GRID_CellCount();
+int GRID_Rows();
+bool GRID_HasFocus();

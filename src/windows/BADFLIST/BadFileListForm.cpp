@@ -1,0 +1,68 @@
+#include "windows/BADFLIST/BadFileListForm.h"
+
+#include "help/Hlp.h"
+#include "lists/Bfl.h"
+#include "look/Bvl.h"
+#include "platform/Fonts.h"
+
+namespace {
+const QColor LightGrey(192, 192, 192);
+constexpr std::int32_t BadFileHelpContext = 200;
+} // namespace
+
+BadFileListForm::BadFileListForm()
+    : HelpBtn(this, "HelpBtn"), OkBtn(this, "OkBtn"), FileList(this, "FileList"), Label1(this, "Label1")
+{
+    setCaption("Bad File List");
+    setBackColor(LightGrey);
+    setBorderStyle(rt::BorderStyle::FixedDialog);
+    setMinMaxButtons(false);
+    setClientSize(2850, 3450);
+    setPosition(3285, 2775);
+
+    HelpBtn.move(1500, 2940, 915, 375);
+    HelpBtn.setCaption("&Help");
+    HelpBtn.setTabIndex(1);
+    HelpBtn.onClick = [] { HLP_Context(BadFileHelpContext); };
+
+    OkBtn.move(420, 2940, 915, 375);
+    OkBtn.setCaption("&Ok");
+    OkBtn.setTabIndex(0);
+    // Enter answers the window's default button.
+    OkBtn.setDefault(true);
+    OkBtn.onClick = [this] { unload(); };
+
+    FileList.move(300, 1020, 2235, 1785);
+    FileList.setBackColor(LightGrey);
+    FileList.setTabIndex(2);
+
+    Label1.move(60, 120, 2715, 795);
+    Label1.setCaption("Errors were encountered while trying to display these ICO files!!");
+    Label1.setCentered(true);
+    Label1.setBackColor(LightGrey);
+    Label1.setFont(rt::fonts::msSansSerif(9.75, true));
+    Label1.setTabIndex(3);
+
+    finishLayout();
+    // The window's usual key closes it too, as its control menu does.
+    closeOnEscape();
+}
+
+BadFileListForm::~BadFileListForm() = default;
+
+void BadFileListForm::onLoad()
+{
+    BFL_FillList(FileList);
+}
+
+void BadFileListForm::onPaintForm()
+{
+    BVL_RaisedWindow(*this);
+    BVL_SunkenAround(FileList);
+    BFL_SetShowing(true);
+}
+
+void BadFileListForm::onUnload(bool&)
+{
+    BFL_SetShowing(false);
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+// Lists the icon files of the page just loaded that could not be shown.
+class BadFileListForm : public rt::Form {
+public:
+    BadFileListForm();
+    ~BadFileListForm() override;
+
+    rt::CommandButton HelpBtn;
+    rt::CommandButton OkBtn;
+    rt::ListBox FileList;
+    rt::Label Label1;
+
+    void onLoad() override;
+    void onPaintForm() override;
+    void onUnload(bool& cancel) override;
+};

@@ -1,0 +1,39 @@
+// The main window's commands: copy, help, About and quit.
+#include "windows/MAIN/MainForm.h"
+
+#include "app/App.h"
+#include "help/Hlp.h"
+#include "platform/Services.h"
+#include "windows/ABOUT/AboutForm.h"
+
+void MainForm::CopyBtn_Click()
+{
+    const int cell = GRID_Selected();
+    if (cell < 0)
+        return;
+    const QString name = MAIN_NormalizePath(IconEntries[static_cast<size_t>(cell)].FileName);
+    const int answer = rt::MsgBox("Copy " + name + " to clipboard?", rt::mb::YesNo + rt::mb::Question);
+    if (answer == rt::mb::IdYes)
+        rt::ClipboardSetText(name);
+}
+
+void MainForm::HelpBtn_Click()
+{
+    HLP_Contents();
+}
+
+void MainForm::AboutBtn_Click()
+{
+    AboutForm about;
+    about.show(rt::Modal);
+}
+
+void MainForm::QuitBtn_Click()
+{
+    APP_Quit();
+}
+
+void MainForm::onUnload(bool&)
+{
+    APP_Quit();
+}

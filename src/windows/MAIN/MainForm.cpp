@@ -1,0 +1,120 @@
+#include "windows/MAIN/MainForm.h"
+
+#include "platform/StoredIcons.h"
+
+namespace {
+const QColor LightGrey(192, 192, 192);
+const QColor White(255, 255, 255);
+
+void button(rt::CommandButton& b, int left, int top, const QString& caption, int tab)
+{
+    b.move(left, top, 975, 315);
+    b.setCaption(caption);
+    b.setTabIndex(tab);
+}
+
+void prompt(rt::Label& l, int left, int top, int width, const QString& caption, int tab)
+{
+    l.move(left, top, width, 195);
+    l.setCaption(caption);
+    l.setBackColor(LightGrey);
+    l.setTabIndex(tab);
+}
+} // namespace
+
+MainForm::MainForm()
+    : HelpBtn(this, "HelpBtn"), CopyBtn(this, "CopyBtn"), AboutBtn(this, "AboutBtn"),
+      IconScroll(this, "IconScroll"), FileNamePicture(this, "FileNamePicture"),
+      FileLabel(&FileNamePicture, "FileLabel"), IconPicture(this, "IconPicture"),
+      IconImage(&IconPicture, "IconImage"), NoFilesLabel(&IconPicture, "NoFilesLabel"),
+      QuitBtn(this, "QuitBtn"), FileList(this, "FileList"), DirList(this, "DirList"),
+      DriveList(this, "DriveList"), LoadErrorIconImage(this, "LoadErrorIconImage"),
+      DrivePromptLabel(this, "DrivePromptLabel"), Label2(this, "Label2"), Label1(this, "Label1"),
+      FilePromptLabel(this, "FilePromptLabel")
+{
+    layout();
+    connect();
+    finishLayout();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::layout()
+{
+    setCaption("Zintara");
+    setBackColor(LightGrey);
+    setBorderStyle(rt::BorderStyle::Sizable);
+    setIcon(rt::icons::program());
+    setClientSize(7230, 3825);
+    setPosition(1350, 1650);
+
+    button(HelpBtn, 1320, 3300, "&Help", 9);
+    button(CopyBtn, 240, 2940, "&Copy", 6);
+    button(AboutBtn, 1320, 2940, "&About", 7);
+
+    IconScroll.move(2760, 2760, 4335, 255);
+    IconScroll.setTabStop(false);
+    IconScroll.setTabIndex(15);
+
+    FileNamePicture.move(3240, 3120, 1335, 315);
+    FileNamePicture.setBackColor(LightGrey);
+    FileNamePicture.setTabStop(false);
+    FileNamePicture.setTabIndex(13);
+
+    FileLabel.move(60, 60, 1215, 195);
+    FileLabel.setBackColor(LightGrey);
+    FileLabel.setTabIndex(14);
+
+    IconPicture.move(2760, 300, 4335, 2475);
+    IconPicture.setBackColor(White);
+    IconPicture.setBorder(true);
+    IconPicture.setTabIndex(5);
+
+    IconImage[0].move(720, 660, 480, 480);
+
+    NoFilesLabel.move(60, 60, 1275, 195);
+    NoFilesLabel.setCaption("No .ICO files");
+    NoFilesLabel.setTabIndex(11);
+    NoFilesLabel.setVisible(false);
+
+    button(QuitBtn, 240, 3300, "&Quit", 8);
+
+    FileList.move(4860, 3120, 495, 225);
+    FileList.setPattern("*.ico");
+    FileList.setTabIndex(10);
+
+    DirList.move(120, 300, 2355, 1830);
+    DirList.setTabIndex(1);
+
+    DriveList.move(120, 2400, 2355, 315);
+    DriveList.setTabIndex(3);
+
+    LoadErrorIconImage.move(5700, 3240, 480, 480);
+    LoadErrorIconImage.setPicture(rt::icons::loadError());
+    LoadErrorIconImage.setVisible(false);
+
+    prompt(DrivePromptLabel, 120, 2160, 615, "D&rives", 2);
+    prompt(Label2, 2760, 60, 555, "&Icons", 4);
+    prompt(Label1, 120, 60, 1035, "&Directories", 0);
+    prompt(FilePromptLabel, 2760, 3180, 375, "File:", 12);
+}
+
+void MainForm::connect()
+{
+    DriveList.onChange = [this] { DriveList_Change(); };
+    DirList.onChange = [this] { DirList_Change(); };
+    DirList.onKeyPress = [this](int ascii) { DirList_KeyPress(ascii); };
+    FileList.onPathChange = [this] { FileList_PathChange(); };
+    FileNamePicture.onPaint = [this] { FileNamePicture_Paint(); };
+
+    IconPicture.onKeyDown = [this](int key, int shift) { IconPicture_KeyDown(key, shift); };
+    IconPicture.onGotFocus = [this] { IconPicture_GotFocus(); };
+    IconPicture.onLostFocus = [this] { IconPicture_LostFocus(); };
+    IconImage.onClick = [this](int index) { IconImage_Click(index); };
+    IconScroll.onChange = [this] { IconScroll_Change(); };
+
+    CopyBtn.onClick = [this] { CopyBtn_Click(); };
+    HelpBtn.onClick = [this] { HelpBtn_Click(); };
+    AboutBtn.onClick = [this] { AboutBtn_Click(); };
+    QuitBtn.onClick = [this] { QuitBtn_Click(); };
+}

@@ -1,0 +1,107 @@
+#pragma once
+#include "grid/Grid.h"
+#include "platform/Controls.h"
+#include "platform/Form.h"
+
+#include <array>
+#include <vector>
+
+// What one of the resizable controls keeps when the window changes size (twips; -1 where
+// a field does not apply).
+struct ControlAnchor {
+    float FixedTop = -1;
+    float FixedLeft = -1;
+    float RightGap = -1;
+    float BottomGap = -1;
+    float FixedWidth = -1;
+    float FixedHeight = -1;
+};
+
+inline constexpr int AnchorCount = 11;
+inline constexpr int MinFormWidth = 5000;
+inline constexpr int MinFormHeight = 3150;
+
+// The main window: the directory and drive choosers, the icon grid with its scroll bar, the
+// selected file's name and the four commands.
+class MainForm : public rt::Form {
+public:
+    MainForm();
+    ~MainForm() override;
+
+    // Controls, in creation order.
+    rt::CommandButton HelpBtn;
+    rt::CommandButton CopyBtn;
+    rt::CommandButton AboutBtn;
+    rt::HScrollBar IconScroll;
+    rt::PictureBox FileNamePicture;
+    rt::Label FileLabel;
+    rt::PictureBox IconPicture;
+    rt::ImageArray IconImage;
+    rt::Label NoFilesLabel;
+    rt::CommandButton QuitBtn;
+    rt::FileList FileList;
+    rt::DirList DirList;
+    rt::DriveList DriveList;
+    rt::Image LoadErrorIconImage;
+    rt::Label DrivePromptLabel;
+    rt::Label Label2;
+    rt::Label Label1;
+    rt::Label FilePromptLabel;
+
+    // Window state.
+    bool WindowReady = false;
+    bool GridLoadPending = false;
+    bool SuppressScrollChange = false;
+    std::vector<IconEntry> IconEntries;
+    std::array<ControlAnchor, AnchorCount + 1> Anchors{};          // slots 1 .. AnchorCount
+    std::array<rt::Control*, AnchorCount + 1> AnchoredControls{};  // slots 1 .. AnchorCount
+
+    // Notifications of the window.
+    void onLoad() override;
+    void onPaintForm() override;
+    void onResize() override;
+    void onUnload(bool& cancel) override;
+
+    // Directory navigation.
+    void DriveList_Change();
+    void DirList_Change();
+    void DirList_KeyPress(int ascii);
+    void FileList_PathChange();
+    void FileNamePicture_Paint();
+
+    // The grid pages.
+    void RefreshIconGrid();
+    void ShowScrollPage();
+    void SetupIconScroll();
+    void ShowFileName(const QString& path);
+
+    // Selection, scrolling and keys.
+    void IconPicture_KeyDown(int keyCode, int shift);
+    void IconImage_Click(int index);
+    void IconPicture_GotFocus();
+    void IconPicture_LostFocus();
+    void IconScroll_Change();
+
+    // Resizing.
+    void RecordAnchor(int slot, rt::Control& control);
+    void RepositionControl(int slot);
+
+    // Commands.
+    void CopyBtn_Click();
+    void HelpBtn_Click();
+    void AboutBtn_Click();
+    void QuitBtn_Click();
+
+private:
+    void layout();
+    void connect();
+    void selectCell(int cell);
+};
+
+// True when the current directory can be changed to `path`; the current directory is the
+// same afterwards.
+bool MAIN_DirExists(const QString& path);
+
+// The one text normalisation of paths compared and copied: surrounding blanks removed.
+// (Folding letter case would be wrong here, where file names are case-sensitive.)
+QString MAIN_NormalizePath(const QString& path);

@@ -1,0 +1,230 @@
+// The grid's pages, the selection, the keys and the scroll bar of the main window.
+#include "windows/MAIN/MainForm.h"
+
+#include "platform/Error.h"
+#include "platform/Keys.h"
+#include "platform/Services.h"
+
+namespace {
+
+QString withSeparator(QString path)
+{
+    if (!path.endsWith('/'))
+        path += '/';
+    return path;
+}
+
+void restoreFocus(rt::Control* control)
+{
+    if (!control)
+        return;
+    try {
+        control->setFocus();
+    } catch (const rt::Error&) {
+    }
+}
+
+} // namespace
+
+void MainForm::RefreshIconGrid()
+{
+    const GridSize size = GRID_Dimensions();
+    const int pageSize = size.rows * size.columns;
+    rt::Control* focused = activeControl();
+    const int count = FileList.listCount();
+    if (count >= 1) {
+        setEnabled(false);
+        const QString path = withSeparator(FileList.path());
+        IconScroll.setEnabled(false);
+        NoFilesLabel.setVisible(false);
+        const int n = count > pageSize ? pageSize : count;
+        IconEntries.assign(static_cast<size_t>(n), IconEntry{});
+        for (int i = 0; i < n; ++i)
+            IconEntries[static_cast<size_t>(i)] = {path + FileList.list(i), i};
+        GRID_Load(IconEntries);
+        GRID_Select(0);
+        ShowFileName(IconEntries[0].FileName);
+    } else {
+        GRID_Clear();
+        NoFilesLabel.setVisible(true);
+        FileLabel.setCaption(QString());
+    }
+    SetupIconScroll();
+    GridLoadPending = false;
+    setEnabled(true);
+    restoreFocus(focused);
+}
+
+void MainForm::ShowScrollPage()
+{
+    const GridSize size = GRID_Dimensions();
+    const int pageSize = size.rows * size.columns;
+    const int first = IconScroll.value() * size.rows;
+    rt::Control* focused = activeControl();
+    const int count = FileList.listCount();
+    if (count > first) {
+        setEnabled(false);
+        IconScroll.setEnabled(false);
+        const QString path = withSeparator(FileList.path());
+        NoFilesLabel.setVisible(false);
+        const int n = (count - first) > pageSize ? pageSize : (count - first);
+        IconEntries.assign(static_cast<size_t>(n), IconEntry{});
+        for (int i = 0; i < n; ++i)
+            IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
+        GRID_Load(IconEntries);
+        GRID_Select(0);
+        ShowFileName(IconEntries[0].FileName);
+        IconScroll.setEnabled(true);
+    }
+    GridLoadPending = false;
+    setEnabled(true);
+    restoreFocus(focused);
+}
+
+void MainForm::SetupIconScroll()
+{
+    IconScroll.setEnabled(false);
+    const int count = FileList.listCount();
+    if (count == 0)
+        return;
+    const GridSize size = GRID_Dimensions();
+    const int needed = count / size.rows + (count % size.rows > 0 ? 1 : 0);
+    if (needed > size.columns) {
+        IconScroll.setMin(0);
+        IconScroll.setMax(needed - 1);
+        IconScroll.setSmallChange(1);
+        IconScroll.setLargeChange(size.columns);
+        if (IconScroll.value() != 0)
+            SuppressScrollChange = true;
+        IconScroll.setValue(0);
+        IconScroll.setEnabled(true);
+    }
+}
+
+void MainForm::ShowFileName(const QString& path)
+{
+    QString name = path;
+    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/'))
+        name = name.mid(slash + 1);
+    FileLabel.setCaption(name);
+}
+
+void MainForm::selectCell(int cell)
+{
+    GRID_Select(cell);
+    ShowFileName(IconEntries[static_cast<size_t>(GRID_Selected())].FileName);
+}
+
+void MainForm::IconPicture_KeyDown(int keyCode, int)
+{
+    if (FileList.listCount() == 0)
+        return;
+    const GridSize size = GRID_Dimensions();
+    const int rows = size.rows, columns = size.columns;
+    const int sel = GRID_Selected();
+    if (sel < 0)
+        return;
+    const RowCol rc = GRID_RowCol(sel);
+    const int last = static_cast<int>(IconEntries.size()) - 1;
+    const int count = FileList.listCount();
+    const bool scrollEnabled = IconScroll.enabled();
+    auto position = [this] { return IconScroll.value(); };
+
+    switch (keyCode) {
+    case rt::vk::Left:
+        if (sel - rows >= 0) {
+            selectCell(sel - rows);
+        } else if (position() > IconScroll.min() && scrollEnabled) {
+            IconScroll.setValue(position() - 1);
+            selectCell(sel);
+        }
+        break;
+    case rt::vk::Right:
+        if (rc.column < columns - 1 && sel + rows <= last) {
+            selectCell(sel + rows);
+        } else if (rc.column == columns - 1) {
+            if (IconEntries[static_cast<size_t>(sel)].FilePosition + rows <= count - 1) {
+                if (scrollEnabled) {
+                    IconScroll.setValue(position() + 1);
+                    selectCell(sel);
+                }
+            } else if (IconEntries[static_cast<size_t>(last)].FilePosition < count - 1) {
+                if (scrollEnabled) {
+                    IconScroll.setValue(position() + 1);
+                    selectCell(static_cast<int>(IconEntries.size()) - 1);
+                }
+            }
+        }
+        break;
+    case rt::vk::Up:
+        if (sel > 0) {
+            selectCell(sel - 1);
+        } else if (position() > IconScroll.min() && scrollEnabled) {
+            IconScroll.setValue(position() - 1);
+            selectCell(sel + rows - 1);
+        }
+        break;
+    case rt::vk::Down:
+        if (sel < last) {
+            selectCell(sel + 1);
+        } else if (IconEntries[static_cast<size_t>(last)].FilePosition < count - 1 && scrollEnabled) {
+            IconScroll.setValue(position() + 1);
+            selectCell(rows * (columns - 1));
+        }
+        break;
+    case rt::vk::Prior:
+        if (scrollEnabled && position() > IconScroll.min()) {
+            IconScroll.setValue(position() - columns >= IconScroll.min() ? position() - columns : 0);
+            GRID_Select(0);
+        }
+        break;
+    case rt::vk::Next:
+        if (scrollEnabled && position() < IconScroll.max()) {
+            IconScroll.setValue(position() + columns <= IconScroll.max() ? position() + columns : IconScroll.max());
+            GRID_Select(0);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void MainForm::IconImage_Click(int index)
+{
+    IconPicture.setFocus();
+    ShowFileName(IconEntries[static_cast<size_t>(index)].FileName);
+    GRID_Select(index);
+}
+
+void MainForm::IconPicture_GotFocus()
+{
+    GRID_FocusChanged(GRID_FOCUS_GOT);
+    // Before the first page is in place there is no entry to select.
+    if (FileList.listCount() == 0 || IconEntries.empty())
+        return;
+    if (GRID_Selected() < 0) {
+        GRID_Select(0);
+        ShowFileName(IconEntries[0].FileName);
+    } else {
+        GRID_Select(GRID_Selected());
+    }
+}
+
+void MainForm::IconPicture_LostFocus()
+{
+    GRID_FocusChanged(GRID_FOCUS_LOST);
+    if (FileList.listCount() == 0 || GRID_Selected() < 0)
+        return;
+    GRID_DrawFrame(GRID_Selected(), 7);
+}
+
+void MainForm::IconScroll_Change()
+{
+    if (!SuppressScrollChange) {
+        IconPicture.setFocus();
+        rt::DoEvents();
+        ShowScrollPage();
+    } else {
+        SuppressScrollChange = false;
+    }
+}

@@ -1,0 +1,136 @@
+// The main window's start-up and the chain of drive, directory and file lists.
+#include "windows/MAIN/MainForm.h"
+
+#include "app/App.h"
+#include "look/Bvl.h"
+#include "platform/Error.h"
+#include "platform/Services.h"
+#include "settings/Cfg.h"
+
+void MainForm::onLoad()
+{
+    WindowReady = false;
+    RecordAnchor(1, FilePromptLabel);
+    RecordAnchor(2, DrivePromptLabel);
+    RecordAnchor(3, FileNamePicture);
+    RecordAnchor(4, AboutBtn);
+    RecordAnchor(5, QuitBtn);
+    RecordAnchor(6, CopyBtn);
+    RecordAnchor(7, HelpBtn);
+    RecordAnchor(8, IconScroll);
+    RecordAnchor(9, IconPicture);
+    RecordAnchor(10, DirList);
+    RecordAnchor(11, DriveList);
+
+    QString dir = CFG_GetLastDir();
+    if (!MAIN_DirExists(dir)) {
+        dir = rt::CurDir();
+        APP_SetLastDir(dir);
+    }
+    // Either assignment may fail; the other is still made and nothing is reported.
+    try {
+        DriveList.setDrive(dir);
+    } catch (const rt::Error&) {
+    }
+    try {
+        DirList.setPath(dir);
+    } catch (const rt::Error&) {
+    }
+    if (MAIN_NormalizePath(dir) == MAIN_NormalizePath(rt::CurDir()))
+        FileList_PathChange();
+}
+
+void MainForm::onPaintForm()
+{
+    BVL_RaisedWindow(*this);
+    BVL_SunkenAround(DriveList);
+    BVL_SunkenAround(DirList);
+    BVL_SunkenAround(IconPicture);
+    BVL_SunkenAround(IconScroll);
+    WindowReady = true;
+    if (GridLoadPending)
+        RefreshIconGrid();
+    GRID_Select(GRID_Selected());
+}
+
+void MainForm::FileNamePicture_Paint()
+{
+    BVL_SunkenInner(FileNamePicture);
+}
+
+void MainForm::DriveList_Change()
+{
+    const QString previous = DirList.path();
+    try {
+        DirList.setPath(DriveList.drive());
+    } catch (const rt::Error&) {
+        rt::MsgBox("Error on drive " + DriveList.drive(), rt::mb::Critical, "Error");
+        DriveList.setDrive(previous);
+    }
+}
+
+void MainForm::DirList_Change()
+{
+    // A directory that vanished or cannot be entered since the list was read: say so and
+    // leave the lists, the grid and the current directory as they were.
+    try {
+        rt::ChDir(DirList.path());
+    } catch (const rt::Error& e) {
+        rt::MsgBox(e.reason(), rt::mb::Critical, "Error");
+        if (!FileList.path().isEmpty() && FileList.path() != DirList.path()) {
+            try {
+                DirList.setPath(FileList.path());
+            } catch (const rt::Error&) {
+            }
+        }
+        return;
+    }
+    try {
+        FileList.setPath(DirList.path());
+    } catch (const rt::Error& e) {
+        rt::MsgBox(e.reason(), rt::mb::Critical, "Error");
+    }
+}
+
+void MainForm::DirList_KeyPress(int ascii)
+{
+    if (ascii != 13)
+        return;
+    try {
+        DirList.setPath(DirList.list(DirList.listIndex()));
+    } catch (const rt::Error& e) {
+        rt::MsgBox(e.reason(), rt::mb::Critical, "Error");
+    }
+}
+
+void MainForm::FileList_PathChange()
+{
+    const QString dir = FileList.path();
+    APP_SetLastDir(dir);
+    if (WindowReady)
+        RefreshIconGrid();
+    else
+        GridLoadPending = true;
+}
+
+bool MAIN_DirExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString saved = rt::CurDir();
+    try {
+        rt::ChDir(path);
+    } catch (const rt::Error&) {
+        return false;
+    }
+    try {
+        rt::ChDir(saved);
+    } catch (const rt::Error&) {
+    }
+    return true;
+}
+
+QString MAIN_NormalizePath(const QString& path)
+{
+    return path.trimmed();
+}

@@ -1,0 +1,77 @@
+// Keeping the main window's controls in place when it changes size.
+#include "windows/MAIN/MainForm.h"
+
+#include "platform/Error.h"
+
+void MainForm::RecordAnchor(int slot, rt::Control& control)
+{
+    AnchoredControls[static_cast<size_t>(slot)] = &control;
+    ControlAnchor& a = Anchors[static_cast<size_t>(slot)];
+    const float scaleWidth = static_cast<float>(this->scaleWidth());
+    const float scaleHeight = static_cast<float>(this->scaleHeight());
+    a.FixedLeft = static_cast<float>(control.left());
+    if (&control == &IconScroll || &control == &IconPicture) {
+        a.RightGap = scaleWidth - static_cast<float>(control.left() + control.width());
+        a.FixedWidth = -1;
+    } else {
+        a.RightGap = -1;
+        a.FixedWidth = static_cast<float>(control.width());
+    }
+    a.BottomGap = scaleHeight - static_cast<float>(control.top() + control.height());
+    if (&control == &IconPicture || &control == &DirList) {
+        a.FixedHeight = -1;
+        a.FixedTop = static_cast<float>(control.top());
+    } else {
+        a.FixedHeight = static_cast<float>(control.height());
+        a.FixedTop = -1;
+    }
+}
+
+void MainForm::RepositionControl(int slot)
+{
+    if (windowState() == rt::WindowState::Minimized)
+        return;
+    rt::Control& c = *AnchoredControls[static_cast<size_t>(slot)];
+    const ControlAnchor& a = Anchors[static_cast<size_t>(slot)];
+    const float scaleWidth = static_cast<float>(this->scaleWidth());
+    const float scaleHeight = static_cast<float>(this->scaleHeight());
+    auto twips = [](float v) { return static_cast<int>(v < 0 ? 0 : v); };
+
+    if (a.FixedLeft > 0 && a.RightGap > 0) {
+        c.setLeft(twips(a.FixedLeft));
+        c.setWidth(twips(scaleWidth - static_cast<float>(c.left()) - a.RightGap));
+    }
+    if (a.RightGap > 0 && a.FixedWidth > 0)
+        c.setLeft(twips(scaleWidth - (a.FixedWidth + a.RightGap)));
+    if (a.BottomGap > 0 && a.FixedHeight >= 0) {
+        c.setTop(twips(scaleHeight - (a.FixedHeight + a.BottomGap)));
+        try {
+            c.setHeight(twips(a.FixedHeight));
+        } catch (const rt::Error&) {
+            // A drive list's height is the platform's.
+        }
+    }
+    if (a.FixedTop > 0 && a.BottomGap > 0) {
+        c.setTop(twips(a.FixedTop));
+        c.setHeight(twips(scaleHeight - (a.FixedTop + a.BottomGap)));
+    }
+}
+
+void MainForm::onResize()
+{
+    if (windowState() == rt::WindowState::Normal) {
+        if (outerWidth() < MinFormWidth)
+            setOuterWidth(MinFormWidth);
+        if (outerHeight() < MinFormHeight)
+            setOuterHeight(MinFormHeight);
+    }
+    for (int slot = 1; slot <= AnchorCount; ++slot)
+        RepositionControl(slot);
+    if (WindowReady) {
+        refresh();
+        if (IconScroll.value() == 0)
+            RefreshIconGrid();
+        else
+            IconScroll.setValue(0);
+    }
+}
