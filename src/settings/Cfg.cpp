@@ -1,0 +1,26 @@
+#include "settings/Cfg.h"
+
+#include "settings/Ini.h"
+
+namespace {
+
+// Fixed once by CFG_Init, so that a later change of directory does not move the file.
+QString IniPath;
+
+} // namespace
+
+void CFG_Init()
+{
+    INI_Init();
+    IniPath = INI_FilePath(QString::fromLatin1(CFG_FILE_NAME));
+}
+
+QString CFG_GetLastDir()
+{
+    return INI_GetString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR));
+}
+
+void CFG_SaveLastDir(const QString& dir)
+{
+    INI_PutString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR), dir);
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// The saved settings: the directory the main window showed last, kept from one run to the
+// next in "zintar.ini" (section "App", key "Last Dir") in the program's own directory.
+
+inline constexpr const char* CFG_FILE_NAME = "zintar.ini";
+inline constexpr const char* CFG_SECTION = "App";
+inline constexpr const char* CFG_KEY_LAST_DIR = "Last Dir";
+
+// Initialises the profile module and fixes the settings file's full path from the current
+// directory; later changes of the current directory do not move it.
+void CFG_Init();
+// The saved directory, or "" when the file, the section or the key is missing
+// (at most 199 characters).
+QString CFG_GetLastDir();
+// Saves `dir` unchanged (an empty one as an empty value); a failed write is not reported.
+void CFG_SaveLastDir(const QString& dir);
