@@ -226,6 +226,8 @@ int main(int argc, char** argv)
     std::error_code ec;
     std::filesystem::remove(outPath, ec);
 
+    if (std::filesystem::is_directory(mapPath, ec))
+        return fail(mapPath + ": is a directory, not a pixel map");
     std::ifstream in(mapPath, std::ios::binary);
     if (!in)
         return fail(mapPath + ": cannot open the pixel map");
