@@ -211,6 +211,43 @@ QString checkFrameSize(const Entry& e, qint64 w, qint64 h)
     return {};
 }
 
+// Qt lifts libpng's limits on chunk sizes, so a text chunk claiming gigabytes, or one that
+// inflates to gigabytes, would be allocated. Every chunk must lie inside the frame, and the
+// decoder gets only the chunks that make up the pixels: the critical ones and transparency.
+// `kept` stays null when nothing had to be left out.
+QString pixelChunks(const Entry& e, const uchar* p, qint64 n, QByteArray& kept)
+{
+    auto keep = [](const uchar* type) { return (type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0; };
+    // First only check, so that the usual PNG without extras is not copied at all.
+    qint64 at = 8;
+    qint64 keptBytes = 8;
+    for (;;) {
+        if (n - at < 12)
+            return frameReason(e, QStringLiteral("PNG frame is truncated"));
+        const qint64 length = be32(p + at);
+        if (length > n - at - 12)
+            return frameReason(e, QStringLiteral("PNG frame is damaged: a chunk of %1 bytes runs past its end")
+                                      .arg(length));
+        const uchar* type = p + at + 4;
+        if (keep(type))
+            keptBytes += length + 12;
+        at += length + 12;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+    }
+    if (keptBytes == at)
+        return {};
+    kept.reserve(keptBytes);
+    kept.append(reinterpret_cast<const char*>(p), 8);
+    for (qint64 pos = 8; pos < at;) {
+        const qint64 chunk = qint64(be32(p + pos)) + 12;
+        if (keep(p + pos + 4))
+            kept.append(reinterpret_cast<const char*>(p + pos), chunk);
+        pos += chunk;
+    }
+    return {};
+}
+
 // `p` holds the first `n` bytes of the frame.
 QString decodePng(Source& src, const Entry& e, const uchar* p, qint64 n, QImage& out)
 {
@@ -227,8 +264,13 @@ QString decodePng(Source& src, const Entry& e, const uchar* p, qint64 n, QImage&
     p = src.read(e.offset, e.bytes, err);
     if (!p)
         return err;
+    QByteArray kept;
+    if (QString why = pixelChunks(e, p, e.bytes, kept); !why.isEmpty())
+        return why;
     QImage img;
-    if (!img.loadFromData(p, int(e.bytes), "PNG") || img.isNull())
+    const bool decoded = kept.isNull() ? img.loadFromData(p, int(e.bytes), "PNG")
+                                       : img.loadFromData(kept, "PNG");
+    if (!decoded || img.isNull())
         return frameReason(e, QStringLiteral("PNG frame does not decode"));
     if (img.width() != w || img.height() != h)
         return frameReason(e, QStringLiteral("PNG frame decodes to %1 x %2, not its header's %3 x %4")
