@@ -1,0 +1,210 @@
+// Choosing and decoding the picture of one grid cell: our reader against Qt's own ico image
+// plugin, which decodes every frame (QImageReader, jumpToNextImage) before one is picked.
+#include "platform/IconReader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+// ---- inputs, written at start ----------------------------------------------------------
+
+QImage drawn(int side, int seed)
+{
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, side, side);
+    g.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 200, 255));
+    g.setColorAt(1, QColor::fromHsv((seed * 47 + 120) % 360, 255, 160));
+    p.setBrush(g);
+    p.setPen(QPen(Qt::black, std::max(1, side / 32)));
+    p.drawEllipse(QRectF(side * 0.08, side * 0.08, side * 0.84, side * 0.84));
+    p.setBrush(QColor(255, 255, 255, 180));
+    p.drawRect(QRectF(side * 0.3, side * 0.3, side * 0.4, side * 0.2));
+    return img;
+}
+
+void le16(QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); }
+void le32(QByteArray& b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+// A 32-bit bitmap frame with its AND mask, as icon writers store it.
+QByteArray bitmapFrame(const QImage& img)
+{
+    const int w = img.width(), h = img.height();
+    QByteArray b;
+    le32(b, 40); le32(b, quint32(w)); le32(b, quint32(2 * h)); le16(b, 1); le16(b, 32);
+    le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x, y);
+            b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
+        }
+    const int maskStride = ((w + 31) / 32) * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(maskStride, 0);
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(img.pixel(x, y)) < 128)
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        b.append(row);
+    }
+    return b;
+}
+
+QByteArray pngFrame(const QImage& img)
+{
+    QByteArray b;
+    QBuffer buf(&b);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return b;
+}
+
+// Frames by side; a side of 256 or more is stored as PNG, the rest as 32-bit bitmaps.
+QByteArray icon(const std::vector<int>& sides)
+{
+    std::vector<QByteArray> frames;
+    for (int s : sides)
+        frames.push_back(s >= 256 ? pngFrame(drawn(s, s)) : bitmapFrame(drawn(s, s)));
+    QByteArray b;
+    le16(b, 0); le16(b, 1); le16(b, int(sides.size()));
+    quint32 offset = 6 + 16 * quint32(sides.size());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const int s = sides[i] >= 256 ? 0 : sides[i];
+        b.append(char(s)).append(char(s)).append(char(0)).append(char(0));
+        le16(b, 1); le16(b, 32); le32(b, quint32(frames[i].size())); le32(b, offset);
+        offset += quint32(frames[i].size());
+    }
+    for (const QByteArray& f : frames)
+        b.append(f);
+    return b;
+}
+
+QTemporaryDir* inputDir = nullptr;
+std::map<std::string, QString> inputs;
+
+void writeInputs()
+{
+    inputDir = new QTemporaryDir;
+    const std::pair<const char*, std::vector<int>> sets[] = {
+        {"multi5", {16, 24, 32, 48, 256}},
+        {"multi7", {16, 20, 24, 32, 40, 48, 256}},
+        {"single32", {32}},
+    };
+    for (const auto& [name, sides] : sets) {
+        const QString path = inputDir->filePath(QString::fromLatin1(name) + ".ico");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(icon(sides)) < 0)
+            qFatal("cannot write the benchmark inputs");
+        inputs[name] = path;
+    }
+}
+
+// ---- the two readers ---------------------------------------------------------------------
+
+// What the grid would get from Qt's plugin: every frame decoded, the one that fits chosen by
+// the same rule as ours, and placed in the cell.
+QImage viaQtPlugin(const QString& path, int px)
+{
+    QImageReader reader(path, "ico");
+    QImage best;
+    auto extent = [](const QImage& i) { return std::max(i.width(), i.height()); };
+    auto better = [&](const QImage& a, const QImage& b) {
+        if (b.isNull())
+            return true;
+        const int ea = extent(a), eb = extent(b);
+        if ((ea == px) != (eb == px))
+            return ea == px;
+        if (ea == eb)
+            return a.depth() > b.depth();
+        if ((ea > px) != (eb > px))
+            return ea > px;
+        return ea > px ? ea < eb : ea > eb;
+    };
+    do {
+        QImage frame;
+        if (!reader.read(&frame))
+            break;
+        if (better(frame, best))
+            best = frame;
+    } while (reader.jumpToNextImage());
+    if (best.isNull())
+        return best;
+    const int e = extent(best);
+    if (e > px)
+        best = best.scaled(px, px, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    else if (e < px)
+        best = best.scaled(best.size() * (px / e), Qt::KeepAspectRatio, Qt::FastTransformation);
+    QImage cell(px, px, QImage::Format_ARGB32_Premultiplied);
+    cell.fill(Qt::transparent);
+    QPainter p(&cell);
+    p.drawImage((px - best.width()) / 2, (px - best.height()) / 2, best);
+    return cell;
+}
+
+void Ours(benchmark::State& state, const char* input, int cell, double dpr)
+{
+    const QString path = inputs.at(input);
+    for (auto _ : state) {
+        rt::ico::Decoded d = rt::ico::readIconFile(path, cell, dpr);
+        if (!d) {
+            state.SkipWithError(d.error.toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(d.image.constBits());
+    }
+}
+
+void QtPlugin(benchmark::State& state, const char* input, int cell, double dpr)
+{
+    const QString path = inputs.at(input);
+    const int px = int(std::lround(cell * dpr));
+    for (auto _ : state) {
+        QImage img = viaQtPlugin(path, px);
+        if (img.isNull()) {
+            state.SkipWithError("Qt's ico plugin read nothing");
+            break;
+        }
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+BENCHMARK_CAPTURE(Ours, multi5_cell32, "multi5", 32, 1.0);
+BENCHMARK_CAPTURE(QtPlugin, multi5_cell32, "multi5", 32, 1.0);
+BENCHMARK_CAPTURE(Ours, multi7_cell32, "multi7", 32, 1.0);
+BENCHMARK_CAPTURE(QtPlugin, multi7_cell32, "multi7", 32, 1.0);
+BENCHMARK_CAPTURE(Ours, multi5_cell32_dpr2, "multi5", 32, 2.0);
+BENCHMARK_CAPTURE(QtPlugin, multi5_cell32_dpr2, "multi5", 32, 2.0);
+BENCHMARK_CAPTURE(Ours, single32_cell32, "single32", 32, 1.0);
+BENCHMARK_CAPTURE(QtPlugin, single32_cell32, "single32", 32, 1.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    writeInputs();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete inputDir;
+    return 0;
+}
