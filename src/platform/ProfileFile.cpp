@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <unistd.h>
+
 namespace rt {
 namespace {
 
@@ -390,14 +392,16 @@ int WritePrivateProfileString(const std::optional<QString>& section, const std::
     if (!out)
         return 1;
 
+    // QSaveFile::commit() renames even when flushing its write buffer failed, and ignores a
+    // failed sync: write unbuffered, flush and sync here, and give up on any error. An
+    // uncommitted QSaveFile removes its temporary file.
     QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly))
+    if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 0;
-    if (save.write(*out) != out->size()) {
+    if (save.write(*out) != out->size() || !save.flush() || ::fsync(save.handle()) != 0) {
         save.cancelWriting();
         return 0;
     }
-    // commit() flushes, syncs to disk and renames; on failure it removes the temporary file.
     return save.commit() ? 1 : 0;
 }
 
