@@ -106,6 +106,8 @@ void DoEvents()
 
 QString AppPath()
 {
+    if (theSeams.appPath)
+        return theSeams.appPath();
     return QCoreApplication::applicationDirPath();
 }
 

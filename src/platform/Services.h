@@ -53,6 +53,9 @@ struct Seams {
     std::function<int(const QString& text, int style, const QString& title)> msgBox;
     std::function<bool(std::intptr_t window, const QString& file, int command, std::int32_t data)> winHelp;
     std::function<void()> endProgram;
+    // Stands in for the program's own directory, so that a test's program lives in a
+    // directory of its own.
+    std::function<QString()> appPath;
     // Runs once a modal form is up, where a person would now answer it.
     std::function<void(Form& form)> modalShown;
 };

@@ -1,0 +1,131 @@
+#include "TestSupport.h"
+
+#include "grid/Grid.h"
+#include "help/Hlp.h"
+#include "lists/Bfl.h"
+#include "settings/Cfg.h"
+#include "windows/MAIN/MainForm.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+#include <QWidget>
+
+namespace testing_support {
+
+void installUnexpectedMessageBoxGuard()
+{
+    rt::seams().msgBox = [](const QString& text, int style, const QString& title) {
+        ADD_FAILURE() << "unexpected message box: " << title.toStdString() << ": " << text.toStdString();
+        return (style & 0x0F) == rt::mb::YesNo ? rt::mb::IdNo : rt::mb::IdOk;
+    };
+}
+
+void initModulesFor(MainForm& form)
+{
+    CFG_Init();
+    GRID_Init(form);
+    HLP_Init(form);
+    BFL_Init();
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes() : previous_(rt::seams().msgBox)
+{
+    rt::seams().msgBox = [this](const QString& text, int style, const QString& title) {
+        calls_.push_back({text, style, title});
+        if (answers_.empty())
+            return (style & 0x0F) == rt::mb::YesNo || (style & 0x0F) == rt::mb::YesNoCancel ? rt::mb::IdYes
+                                                                                              : rt::mb::IdOk;
+        const int id = answers_.front();
+        answers_.pop_front();
+        return id;
+    };
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() { rt::seams().msgBox = previous_; }
+
+EndRecorder::EndRecorder()
+{
+    rt::seams().endProgram = [this] { ++count_; };
+}
+
+EndRecorder::~EndRecorder() { rt::seams().endProgram = nullptr; }
+
+ProgramDir::ProgramDir()
+{
+    const QString p = dir_.path();
+    rt::seams().appPath = [p] { return p; };
+}
+
+ProgramDir::~ProgramDir()
+{
+    rt::seams().appPath = nullptr;
+    QDir::setCurrent(QDir::tempPath());
+}
+
+ModalCloser::ModalCloser(std::function<void(rt::Form&)> onShown) : onShown_(std::move(onShown))
+{
+    rt::seams().modalShown = [this](rt::Form& form) {
+        ++count_;
+        settle(3);
+        if (onShown_)
+            onShown_(form);
+        form.unload();
+    };
+}
+
+ModalCloser::~ModalCloser() { rt::seams().modalShown = nullptr; }
+
+QByteArray iconBytes(const QColor& color)
+{
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "ICO");
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+void writeIcons(const QString& dir, const QStringList& goodNames, const QStringList& badNames)
+{
+    const QByteArray good = iconBytes(QColor(0, 0, 255));
+    for (const QString& n : goodNames)
+        writeFile(dir + "/" + n, good);
+    for (const QString& n : badNames)
+        writeFile(dir + "/" + n, "this is not an icon\n");
+}
+
+void settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+}
+
+void showAndPaint(rt::Form& form)
+{
+    form.show(rt::Modeless);
+    (void)QTest::qWaitForWindowExposed(form.window());
+    settle();
+}
+
+QColor layerPixel(const rt::Canvas& canvas, int x, int y)
+{
+    const QImage& layer = canvas.layer();
+    const qreal dpr = layer.devicePixelRatio();
+    return QColor::fromRgba(layer.pixel(static_cast<int>(x * dpr), static_cast<int>(y * dpr)));
+}
+
+} // namespace testing_support

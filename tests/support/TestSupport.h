@@ -1,0 +1,97 @@
+#pragma once
+// Helpers shared by the in-process window tests: scripted answers where a person would
+// answer, small real fixtures on disk, and waiting for a window to be on screen.
+#include "platform/Form.h"
+#include "platform/Services.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <vector>
+
+class MainForm;
+
+namespace testing_support {
+
+struct MsgBoxCall {
+    QString text;
+    int style = 0;
+    QString title;
+};
+
+// Message boxes answered from a script; every call is recorded. Unscripted calls answer
+// the box's first button.
+class ScriptedMessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    void answer(int id) { answers_.push_back(id); }
+    const std::vector<MsgBoxCall>& calls() const { return calls_; }
+
+private:
+    std::deque<int> answers_;
+    std::vector<MsgBoxCall> calls_;
+    decltype(rt::Seams::msgBox) previous_;
+};
+
+// Outside a script, a message box in a test is a fault: it is reported and answered with
+// its first button instead of waiting for a person.
+void installUnexpectedMessageBoxGuard();
+
+// Records requests to end the program instead of ending it.
+class EndRecorder {
+public:
+    EndRecorder();
+    ~EndRecorder();
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
+// A temporary directory that stands for the program's own directory.
+class ProgramDir {
+public:
+    ProgramDir();
+    ~ProgramDir();
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Closes every modal form as soon as it is up, recording it; `onShown` may look at it first.
+class ModalCloser {
+public:
+    explicit ModalCloser(std::function<void(rt::Form&)> onShown = {});
+    ~ModalCloser();
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+    std::function<void(rt::Form&)> onShown_;
+};
+
+// A valid 32 x 32 icon file, filled with `color`.
+QByteArray iconBytes(const QColor& color);
+// Writes files into `dir`: each valid icon, then each broken one (text content).
+void writeIcons(const QString& dir, const QStringList& goodNames, const QStringList& badNames = {});
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Initialises the modules the main window relies on, as start-up does, for a window made
+// by the test itself.
+void initModulesFor(class ::MainForm& form);
+
+// Shows a form and waits until it is on screen and its paint handling has run.
+void showAndPaint(rt::Form& form);
+// Processes events for a short while (queued paints, timers at 0).
+void settle(int rounds = 5);
+
+// The colour of a pixel of a surface's retained layer, in pixels of its client area.
+QColor layerPixel(const rt::Canvas& canvas, int x, int y);
+
+} // namespace testing_support
