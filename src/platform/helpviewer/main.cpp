@@ -1,6 +1,7 @@
 #include "platform/helpviewer/HelpInstance.h"
 
 #include <QApplication>
+#include <QIcon>
 
 // zintara-help <file> <command> <data>: the program's help engine.
 int main(int argc, char** argv)
@@ -8,5 +9,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zintara Help"));
     QApplication::setDesktopFileName(QStringLiteral("zintara-help"));
+    // The program's own icon, so that the help window is seen to belong to it.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/program.ico")));
     return hv::runViewer(QApplication::arguments().mid(1), QApplication::applicationDirPath());
 }
