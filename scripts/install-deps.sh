@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb openbox xdotool xclip imagemagick x11-utils
   icoutils
+  fonts-dejavu-core fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

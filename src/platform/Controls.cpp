@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace rt {
 namespace {
@@ -354,6 +355,31 @@ void DriveList::applyGeometry()
 
 // ---- DirList --------------------------------------------------------------------------
 
+namespace {
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + index.data(DirListWidget::DepthRole).toInt() * DirListWidget::IndentPx);
+        QStyledItemDelegate::paint(painter, shifted, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += index.data(DirListWidget::DepthRole).toInt() * DirListWidget::IndentPx;
+        return size;
+    }
+};
+} // namespace
+
+DirListWidget::DirListWidget(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setIconSize(QSize(16, 16));
+}
+
 DirList::DirList(Canvas* container, QString name)
     : Control(container, std::move(name)), list_(new DirListWidget(parentWidgetOf(container)))
 {
@@ -399,15 +425,17 @@ void DirList::fill()
     list_->clear();
     const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
-    const QString indentUnit = QStringLiteral("  ");
+    auto add = [this](const QIcon& icon, const QString& text, int depth) {
+        auto* item = new QListWidgetItem(icon, text);
+        item->setData(DirListWidget::DepthRole, depth);
+        list_->addItem(item);
+    };
     for (int i = 0; i < ancestors_.size(); ++i) {
         const QString& a = ancestors_[i];
-        const QString shown = a == "/" ? QStringLiteral("/") : QFileInfo(a).fileName();
-        list_->addItem(new QListWidgetItem(open, indentUnit.repeated(i) + shown));
+        add(open, a == "/" ? QStringLiteral("/") : QFileInfo(a).fileName(), i);
     }
-    const QString childIndent = indentUnit.repeated(static_cast<int>(ancestors_.size()));
     for (const QString& s : subdirs_)
-        list_->addItem(new QListWidgetItem(closed, childIndent + s));
+        add(closed, s, static_cast<int>(ancestors_.size()));
     list_->setCurrentRow(rowOf(-1));
 }
 

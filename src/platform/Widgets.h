@@ -57,9 +57,12 @@ private:
     bool windowFilterInstalled_ = false;
 };
 
+// The directory list: each entry is indented by its depth in the tree, folder icon included.
 class DirListWidget : public QListWidget {
 public:
-    using QListWidget::QListWidget;
+    explicit DirListWidget(QWidget* parent);
+    static constexpr int DepthRole = Qt::UserRole + 1;
+    static constexpr int IndentPx = 8;
 };
 
 } // namespace rt

@@ -1,0 +1,75 @@
+# Shared helpers for the end-to-end runs of the real program under Xvfb.
+# Source it; call e2e_start_display first. Everything started here is stopped on exit.
+
+e2e_pids=()
+
+e2e_cleanup() {
+    local p
+    for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts Xvfb on a free display and a window manager; exports DISPLAY.
+e2e_start_display() {
+    if ! command -v Xvfb >/dev/null; then
+        echo "SKIP: Xvfb is not installed"; exit 0
+    fi
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    e2e_pids+=($!)
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb did not come up on $DISPLAY"
+    if command -v openbox >/dev/null; then
+        openbox >/dev/null 2>&1 &
+        e2e_pids+=($!)
+        sleep 0.5
+    fi
+}
+
+# Copies the program's directory to $1, so that its settings file is private to the run.
+e2e_program_dir() {
+    mkdir -p "$1"
+    cp -a "$E2E_BIN"/. "$1"/
+    rm -f "$1/zintar.ini"
+}
+
+# Waits for a window whose name matches $1 (a regular expression); prints its id.
+e2e_wait_window() {
+    local id i
+    for i in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits until process $1 has ended (at most $2 tenths of a second).
+e2e_wait_gone() {
+    local i
+    for i in $(seq "${2:-50}"); do
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The value of key "Last Dir" in section App of a settings file.
+e2e_last_dir() {
+    tr -d '\r' < "$1" | awk '/^\[/{s=($0=="[App]")} s && /^Last Dir=/{sub(/^Last Dir=/,""); print}'
+}
+
+e2e_shot() {
+    import -window root "$1" 2>/dev/null || true
+}
+
+# An icon file of 32 x 32 pixels in one colour.
+e2e_icon() {
+    convert -size 32x32 "xc:$2" "$1" 2>/dev/null || cp "$E2E_BIN/../resources/icons/program.ico" "$1"
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The real program starts in its own directory whatever directory it was started from,
+# shows its main window at the designed size, comes back where it was quit, and ends even
+# when its settings file cannot be written.
+set -u
+E2E_BIN=$1
+OUT=$2
+mkdir -p "$OUT"
+. "$(dirname "$0")/lib.sh"
+e2e_start_display
+
+work=$(mktemp -d)
+prog="$work/program"
+e2e_program_dir "$prog"
+mkdir -p "$work/elsewhere" "$work/icons"
+for c in red green blue; do e2e_icon "$work/icons/$c.ico" "$c"; done
+
+# First run, started from another directory: the program's own directory is current.
+(cd "$work/elsewhere" && exec "$prog/zintara") &
+pid=$!
+e2e_pids+=($pid)
+win=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
+sleep 0.5
+[ "$(readlink "/proc/$pid/cwd")" = "$prog" ] || e2e_fail "current directory is $(readlink /proc/$pid/cwd), not $prog"
+geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/{print $2}')
+[ "$geometry" = "482x255" ] || e2e_fail "client size $geometry, want 482x255"
+e2e_shot "$OUT/main-window.png"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+q
+e2e_wait_gone "$pid" || e2e_fail "Alt+Q did not end the program"
+[ "$(e2e_last_dir "$prog/zintar.ini")" = "$prog" ] || e2e_fail "Last Dir after the first run: $(cat "$prog/zintar.ini")"
+
+# A saved directory: the second run opens there, and quitting keeps it.
+printf '[Other]\r\nKeep=1\r\n[App]\r\nLast Dir=%s\r\n' "$work/icons" > "$prog/zintar.ini"
+(cd "$work/elsewhere" && exec "$prog/zintara") &
+pid=$!
+e2e_pids+=($pid)
+win=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window on the second run"
+sleep 0.8
+[ "$(readlink "/proc/$pid/cwd")" = "$work/icons" ] || e2e_fail "second run shows $(readlink /proc/$pid/cwd), not the saved directory"
+e2e_shot "$OUT/saved-directory.png"
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+q
+e2e_wait_gone "$pid" || e2e_fail "second run did not end"
+[ "$(e2e_last_dir "$prog/zintar.ini")" = "$work/icons" ] || e2e_fail "Last Dir after the second run: $(cat "$prog/zintar.ini")"
+grep -q '^Keep=1' "$prog/zintar.ini" || e2e_fail "other sections were not kept"
+
+# A settings file that cannot be written does not stop the program from ending.
+chmod 0444 "$prog/zintar.ini"
+before=$(md5sum < "$prog/zintar.ini")
+(cd "$work/elsewhere" && exec "$prog/zintara") &
+pid=$!
+e2e_pids+=($pid)
+win=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window on the third run"
+sleep 0.5
+xdotool windowactivate --sync "$win" key --clearmodifiers alt+q
+e2e_wait_gone "$pid" || e2e_fail "the program did not end with a read-only settings file"
+[ "$(md5sum < "$prog/zintar.ini")" = "$before" ] || e2e_fail "the read-only settings file changed"
+
+rm -rf "$work"
+echo "startup e2e passed"
