@@ -2,7 +2,11 @@
 #include "platform/Form.h"
 #include "platform/Services.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <type_traits>
@@ -199,12 +203,66 @@ TEST(WinHelpEngine, SeamReceivesTheRequestAndGivesTheResult)
     rt::ResetSeams();
 }
 
-// Tests run from their own directory, where no viewer lives: the request cannot start.
+// A program directory without the viewer: the request cannot start.
 TEST(WinHelpEngine, MissingViewerIsReportedAsNotStarted)
 {
     rt::ResetSeams();
-    ASSERT_FALSE(QFileInfo::exists(rt::AppPath() + "/zintara-help"));
+    QTemporaryDir dir;
+    rt::seams().appPath = [&] { return dir.path(); };
     EXPECT_FALSE(rt::WinHelp(0, "zintar.hlp", HELP_CONTENTS, 0));
+    rt::ResetSeams();
+}
+
+// A stand-in viewer in the program's directory writes down how it was started.
+TEST(WinHelpEngine, StartsTheViewerBesideTheProgramWithFileCommandAndData)
+{
+    rt::ResetSeams();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString viewer = dir.filePath("zintara-help");
+    {
+        QFile f(viewer);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "out=\"$(dirname \"$0\")/started.$$\"\n"
+                "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\" && mv \"$out.tmp\" \"$out.txt\"\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    rt::seams().appPath = [&] { return dir.path(); };
+
+    struct Row {
+        QString file;
+        int command;
+        std::int32_t data;
+    };
+    // The second name would run a command if it went through a shell.
+    const Row rows[] = {
+        {"zintar.hlp", HELP_CONTEXT, 200},
+        {"a b; touch pwned $(touch pwned2) `touch pwned3`.hlp", HELP_CONTENTS, 0},
+        {"zintar.hlp", HELP_CONTEXT, -2147483647 - 1},
+    };
+    for (const Row& row : rows) {
+        const QString before = QDir::currentPath();
+        ASSERT_TRUE(rt::WinHelp(1, row.file, row.command, row.data));
+        QStringList written;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QStringList found = QDir(dir.path()).entryList({"started.*.txt"});
+            return !found.isEmpty();
+        }, 10000)) << "the viewer was not started";
+        const QString found = QDir(dir.path()).entryList({"started.*.txt"}).first();
+        QFile out(dir.filePath(found));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        written = QString::fromUtf8(out.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        out.close();
+        out.remove();
+        const QStringList expected{QFileInfo(dir.path()).canonicalFilePath(), row.file, QString::number(row.command),
+                                   QString::number(row.data)};
+        EXPECT_EQ(written, expected) << row.file.toStdString();
+        EXPECT_EQ(QDir::currentPath(), before) << "the program's current directory is left alone";
+    }
+    for (const char* name : {"pwned", "pwned2", "pwned3"})
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name)) || QFileInfo::exists(name)) << name;
+    rt::ResetSeams();
 }
 
 } // namespace
