@@ -140,6 +140,13 @@ void Form::show(int style)
         return;
     }
     widget_->setWindowModality(Qt::ApplicationModal);
+    // A modal form belongs to the window it was opened over, so the window manager keeps
+    // it above that window and gives it a dialog's frame.
+    if (QWidget* owner = QApplication::activeWindow(); owner && owner != widget_.get()) {
+        widget_->winId();
+        if (QWindow* handle = widget_->windowHandle())
+            handle->setTransientParent(owner->windowHandle());
+    }
     widget_->show();
     widget_->raise();
     widget_->activateWindow();
