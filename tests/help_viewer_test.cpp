@@ -490,6 +490,7 @@ TEST_F(HelpWindowTest, KeysOfTheWindow)
         {Qt::Key_Left, Qt::AltModifier, "first"},   {Qt::Key_Left, Qt::AltModifier, "home"},
         {Qt::Key_Right, Qt::AltModifier, "first"},  {Qt::Key_C, Qt::AltModifier, "home"},
         {Qt::Key_Left, Qt::AltModifier, "first"},   {Qt::Key_Home, Qt::AltModifier, "home"},
+        {Qt::Key_Left, Qt::AltModifier, "first"},   {Qt::Key_F1, {}, "home"},
     };
     for (const Row& row : rows) {
         key(row.key, row.mods);

@@ -52,8 +52,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent)
     bar->toggleViewAction()->setEnabled(false);
 
     contents_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Contents"));
-    contents_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::ALT | Qt::Key_Home)});
-    contents_->setToolTip(QStringLiteral("Contents (Alt+C)"));
+    contents_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::ALT | Qt::Key_Home), QKeySequence(Qt::Key_F1)});
+    contents_->setToolTip(QStringLiteral("Contents (Alt+C, F1)"));
     back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"));
     back_->setShortcuts(QKeySequence::Back);
     back_->setToolTip(QStringLiteral("Back (Alt+Left)"));
