@@ -16,6 +16,8 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,7 +69,8 @@ const QColor C(30, 210, 90);
 const QColor Semi(255, 0, 0, 128);
 
 // 32 x 32: background A, an 8 x 8 block B at the top left, one pixel C at (20, 5), a clear
-// band at x >= 28, and for alpha-capable frames a half-transparent pixel at (24, 20).
+// band at x >= 28, a clear 2 x 2 notch at the top edge at x = 12, and for alpha-capable
+// frames a half-transparent pixel at (24, 20). Nothing is symmetric, so flips show.
 QImage pattern(QColor a, QColor b, QColor c, bool semi)
 {
     QImage img = solid(32, 32, a);
@@ -77,6 +80,9 @@ QImage pattern(QColor a, QColor b, QColor c, bool semi)
     img.setPixelColor(20, 5, c);
     for (int y = 0; y < 32; ++y)
         for (int x = 28; x < 32; ++x)
+            img.setPixelColor(x, y, Qt::transparent);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 12; x < 14; ++x)
             img.setPixelColor(x, y, Qt::transparent);
     if (semi)
         img.setPixelColor(24, 20, Semi);
@@ -182,6 +188,15 @@ protected:
             EXPECT_EQ(d.image.format(), QImage::Format_ARGB32_Premultiplied);
             EXPECT_EQ(d.image.size(), QSize(px, px));
             EXPECT_EQ(d.image.devicePixelRatio(), dpr);
+            // Premultiplied for real: no colour channel above its alpha.
+            int bad = 0;
+            for (int y = 0; y < d.image.height(); ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(d.image.constScanLine(y));
+                for (int x = 0; x < d.image.width(); ++x)
+                    bad += qRed(row[x]) > qAlpha(row[x]) || qGreen(row[x]) > qAlpha(row[x])
+                           || qBlue(row[x]) > qAlpha(row[x]);
+            }
+            EXPECT_EQ(bad, 0);
         } else {
             EXPECT_TRUE(d.image.isNull());
             EXPECT_FALSE(d.error.isEmpty());
@@ -245,6 +260,10 @@ TEST_F(IconReader, DecodesEveryFrameKind)
         for (int y : {0, 13, 31})
             for (int x : {28, 31})
                 EXPECT_TRUE(clear(img, x, y));
+        EXPECT_TRUE(clear(img, 12, 0));
+        EXPECT_TRUE(clear(img, 13, 1));
+        EXPECT_TRUE(near(img, 12, 2, k.a));
+        EXPECT_TRUE(near(img, 13, 30, k.a));
         if (k.semi)
             EXPECT_TRUE(near(img, 24, 20, Semi, 2));
         else
@@ -298,7 +317,7 @@ TEST_F(IconReader, ChoosesTheFrameThatFitsTheCell)
         int margin;  // clear border around the frame
     };
     const Case cases[] = {
-        {32, 1.0, C32, 0},   {16, 1.0, C16, 0},   {24, 1.0, C24, 0},   {48, 1.0, C48, 0},
+        {32, 1.0, C32, 0},   {21, 1.5, C32, 0},   {16, 1.0, C16, 0},   {24, 1.0, C24, 0},   {48, 1.0, C48, 0},
         {256, 1.0, C256, 0},
         {20, 1.0, C24, 0},   {40, 1.0, C48, 0},   {100, 1.0, C256, 0},  // nearest larger, scaled down
         {32, 2.0, C256, 0},  {24, 2.0, C48, 0},   {16, 1.5, C24, 0},   {16, 2.0, C32, 0},
@@ -335,6 +354,7 @@ TEST_F(IconReader, PrefersTheMostColoursAmongFramesOfTheRightSize)
         {"24 then 8", {bmp(solid(32, 32, blue), 24), bmp(solid(32, 32, red), 8)}, blue},
         {"4 then PNG", {bmp(solid(32, 32, red), 4), png(solid(32, 32, blue))}, blue},
         {"deep larger, shallow exact", {bmp(solid(48, 48, red), 32), bmp(solid(32, 32, blue), 4)}, blue},
+        {"equal depth: the first", {bmp(solid(32, 32, red), 32), bmp(solid(32, 32, blue), 32)}, red},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -432,11 +452,14 @@ TEST_F(IconReader, CentresFramesThatAreNotSquare)
 
 TEST_F(IconReader, PngFramesLargerThanTheDirectoryCanSay)
 {
-    // The directory's size byte 0 stands for 256 and more; a 512 px PNG frame is fine.
-    const Decoded d = decodeBoth(iconBytes({png(solid(512, 512, C256))}), 32, 2.0);
-    ASSERT_TRUE(d) << d.error.toStdString();
-    EXPECT_TRUE(near(d.image, 0, 0, C256));
-    EXPECT_TRUE(near(d.image, 63, 63, C256));
+    // The directory's size byte 0 stands for 256 and more, up to the largest frame we take.
+    for (int side : {512, rt::ico::MaxFrameSide}) {
+        SCOPED_TRACE(side);
+        const Decoded d = decodeBoth(iconBytes({png(solid(side, side, C256))}), 32, 2.0);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        EXPECT_TRUE(near(d.image, 0, 0, C256));
+        EXPECT_TRUE(near(d.image, 63, 63, C256));
+    }
 }
 
 TEST_F(IconReader, RejectsCellSizesThatMakeNoSense)
@@ -563,6 +586,87 @@ TEST_F(IconReader, FailsDamagedAndForeignFilesWithTheReason)
     }
 }
 
+quint32 crc32(const QByteArray& data)
+{
+    quint32 c = 0xffffffffu;
+    for (char ch : data) {
+        c ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// A zlib stream that inflates to 1 + 258 * repeats letters 'a': one literal, then copies of
+// the longest length at distance 1, in a fixed-Huffman block (13 bits per 258 bytes).
+QByteArray lettersBomb(int repeats)
+{
+    QByteArray out("\x78\x01", 2);
+    quint32 acc = 0;
+    int bits = 0;
+    auto put = [&](quint32 v, int n) {  // LSB first
+        acc |= v << bits;
+        bits += n;
+        while (bits >= 8) {
+            out.append(char(acc & 0xff));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    auto code = [&](quint32 c, int n) {  // Huffman codes go most significant bit first
+        for (int i = n - 1; i >= 0; --i)
+            put((c >> i) & 1, 1);
+    };
+    put(1, 1);            // last block
+    put(1, 2);            // fixed Huffman
+    code(0x30 + 'a', 8);  // literal 'a'
+    for (int i = 0; i < repeats; ++i) {
+        code(0xc5, 8);    // length 258
+        code(0, 5);       // distance 1
+    }
+    code(0, 7);           // end of block
+    if (bits > 0)
+        put(0, 8 - bits);
+    // Adler-32 of n bytes of value v: a = 1 + v n, b = n + v n (n + 1) / 2, both mod 65521.
+    const quint64 n = 1 + 258ull * quint64(repeats);
+    const quint64 a = (1 + 'a' * n) % 65521;
+    const quint64 b = (n + 'a' * (n * (n + 1) / 2 % 65521)) % 65521;
+    const quint32 adler = quint32((b << 16) | a);
+    for (int i = 3; i >= 0; --i)
+        out.append(char((adler >> (8 * i)) & 0xff));
+    return out;
+}
+
+long peakRssKiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST_F(IconReader, PngTextThatInflatesToHundredsOfMegabytesIsNeverInflated)
+{
+    QByteArray b = iconBytes({png(solid(32, 32, C32))});
+    // libpng inflates each compressed text chunk up to 8 MB and keeps them all; a dozen such
+    // chunks, 50 KB each, before the pixels would cost hundreds of megabytes.
+    const QByteArray chunk = QByteArray("zTXtComment\0\0", 13) + lettersBomb(30000);
+    QByteArray whole(4, 0);
+    putBe32(whole, 0, quint32(chunk.size() - 4));
+    whole += chunk;
+    whole.append(4, 0);
+    putBe32(whole, whole.size() - 4, crc32(chunk));
+    const QByteArray dozen = whole.repeated(12);
+    b.insert(b.indexOf("IDAT") - 4, dozen);
+    putLe32(b, entryAt(0) + 8, frameBytes(b, 0) + quint32(dozen.size()));
+    ASSERT_LT(frameBytes(b, 0), rt::ico::MaxFrameBytes);
+
+    const long before = peakRssKiB();
+    const Decoded d = decodeBoth(b);
+    ASSERT_TRUE(d) << d.error.toStdString();
+    EXPECT_TRUE(near(d.image, 16, 16, C32));
+    EXPECT_LT(peakRssKiB() - before, 64 * 1024) << "the text was inflated";
+}
+
 TEST_F(IconReader, RefusesAHugeFrameBeforeReadingIt)
 {
     // A frame that claims more than any icon needs, in a file really that long.
@@ -631,6 +735,47 @@ TEST_F(IconReader, OpensOnlyRegularFiles)
             EXPECT_TRUE(d.error.contains(QLatin1String(k.reason))) << d.error.toStdString();
         }
     }
+}
+
+// What is not a regular file is not even opened: opening a FIFO can wake a writer waiting
+// for a reader, and opening a device can have effects of its own.
+TEST_F(IconReader, NeverOpensWhatIsNotARegularFile)
+{
+    const QString good = makeIcon("good.ico", {bmp(solid(32, 32, C32), 32)});
+    ASSERT_TRUE(QDir().mkdir(path("folder.ico")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.ico")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(path("pipe.ico"), path("pipelink.ico")));
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    auto add = [&](const QString& p) {
+        return inotify_add_watch(watch, QFile::encodeName(p).constData(), IN_OPEN | IN_ACCESS);
+    };
+    const int goodWatch = add(good);
+    ASSERT_GE(goodWatch, 0);
+    ASSERT_GE(add(path("folder.ico")), 0);
+    ASSERT_GE(add(path("pipe.ico")), 0);
+    auto events = [&] {
+        std::vector<int> seen;
+        alignas(inotify_event) char buf[4096];
+        for (ssize_t n; (n = ::read(watch, buf, sizeof buf)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+                seen.push_back(ev->wd);
+                at += ssize_t(sizeof(inotify_event) + ev->len);
+            }
+        return seen;
+    };
+
+    for (const char* name : {"folder.ico", "pipe.ico", "pipelink.ico"})
+        EXPECT_FALSE(readIconFile(path(name))) << name;
+    EXPECT_TRUE(events().empty());
+    // The watch does see an open: the regular file's.
+    ASSERT_TRUE(readIconFile(good));
+    const std::vector<int> seen = events();
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), goodWatch), qsizetype(seen.size()));
+    ::close(watch);
 }
 
 TEST_F(IconReader, UnreadableFileIsAFailedLoad)

@@ -211,10 +211,10 @@ QString checkFrameSize(const Entry& e, qint64 w, qint64 h)
     return {};
 }
 
-// Qt lifts libpng's limits on chunk sizes, so a text chunk claiming gigabytes, or one that
-// inflates to gigabytes, would be allocated. Every chunk must lie inside the frame, and the
-// decoder gets only the chunks that make up the pixels: the critical ones and transparency.
-// `kept` stays null when nothing had to be left out.
+// Behind Qt's PNG decoder, libpng allocates a text chunk as long as its length field says,
+// and inflates every compressed text chunk up to 8 MB and keeps them all. So every chunk
+// must lie inside the frame, and the decoder gets only the chunks that make up the pixels:
+// the critical ones and transparency. `kept` stays null when nothing had to be left out.
 QString pixelChunks(const Entry& e, const uchar* p, qint64 n, QByteArray& kept)
 {
     auto keep = [](const uchar* type) { return (type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0; };
