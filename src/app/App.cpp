@@ -8,12 +8,12 @@
 #include "settings/Cfg.h"
 #include "windows/MAIN/MainForm.h"
 
-#include <memory>
-
 namespace {
 QString AppPath;
 QString LastDir;
-std::unique_ptr<MainForm> mainForm;
+// Never destroyed: the program ends inside APP_Quit, and the ending takes the window
+// with it (destroying it after the application object has gone would crash).
+MainForm* mainForm = nullptr;
 
 void makeAppPathCurrent()
 {
@@ -31,7 +31,7 @@ void APP_Start()
     AppPath = rt::AppPath();
     makeAppPathCurrent();
     CFG_Init();
-    mainForm = std::make_unique<MainForm>();
+    mainForm = new MainForm();
     GRID_Init(*mainForm);
     HLP_Init(*mainForm);
     BFL_Init();
@@ -52,5 +52,5 @@ void APP_SetLastDir(const QString& dir)
 
 MainForm* APP_MainForm()
 {
-    return mainForm.get();
+    return mainForm;
 }
