@@ -193,6 +193,20 @@ TEST(HelpParser, TruncationsAndFlippedBytesOfTheShippedFileDoNotCrash)
     EXPECT_GT(refused, 0) << "cutting a link in half must be refused";
 }
 
+// The largest file allowed, made of tiny topics that all link to the last one.
+TEST(HelpParser, ManySmallTopicsAreCheckedInOnePass)
+{
+    QByteArray text;
+    int n = 0;
+    for (; text.size() < hv::MaxFileSize - 100; ++n)
+        text += "#topic " + QByteArray::number(n) + " t" + QByteArray::number(n) + " T\n[[last]]\n";
+    text += "#topic - last Last\n";
+    const hv::ParseResult r = hv::parseHelpText(text);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.file->topics.size(), n + 1);
+    EXPECT_EQ(r.file->byContext(n - 1)->blocks[0].items[0][0].text, "Last");
+}
+
 hv::HelpFile shippedFile()
 {
     const hv::LoadResult r = hv::loadHelpFile(QStringLiteral(ZINTARA_SOURCE_DIR "/resources/zintar.hlp"));

@@ -137,6 +137,9 @@ private:
     std::optional<Failure> closeBlock();
 
     HelpFile file_;
+    // Indexes of the topics read so far, so that a large file is checked in linear time.
+    QHash<QString, QString> titleById_;
+    QSet<std::int32_t> contexts_;
     bool contentsMarked_ = false;
     // The block being gathered, and the source lines of its paragraph or current list item.
     enum class Open { None, Paragraph, List, Verbatim } open_ = Open::None;
@@ -190,9 +193,9 @@ std::optional<Failure> Parser::directive(const QString& raw, int number)
         return Failure{number, QStringLiteral("\"%1\" is not a topic id (letters, digits, _ - .)").arg(id)};
     if (title.isEmpty())
         return Failure{number, QStringLiteral("the topic \"%1\" has no title").arg(id)};
-    if (file_.byId(id))
+    if (titleById_.contains(id))
         return Failure{number, QStringLiteral("the topic id \"%1\" is used twice").arg(id)};
-    if (topic.context && file_.byContext(*topic.context))
+    if (topic.context && contexts_.contains(*topic.context))
         return Failure{number, QStringLiteral("the context number %1 is used twice").arg(*topic.context)};
     if (name == u"contents") {
         if (contentsMarked_)
@@ -200,6 +203,9 @@ std::optional<Failure> Parser::directive(const QString& raw, int number)
         contentsMarked_ = true;
         file_.contentsIndex = file_.topics.size();
     }
+    titleById_.insert(id, title);
+    if (topic.context)
+        contexts_.insert(*topic.context);
     topic.id = id;
     topic.title = title;
     topic.line = number;
@@ -306,12 +312,12 @@ std::optional<Failure> Parser::run(const QString& text, HelpFile& out)
                 for (Run& run : item) {
                     if (run.target.isEmpty())
                         continue;
-                    const Topic* target = file_.byId(run.target);
-                    if (!target)
+                    const auto target = titleById_.constFind(run.target);
+                    if (target == titleById_.constEnd())
                         return Failure{topic.line, QStringLiteral("the topic \"%1\" links to \"%2\", which does not exist")
                                                        .arg(topic.id, run.target)};
                     if (run.text.isEmpty())
-                        run.text = target->title;
+                        run.text = *target;
                 }
     out = std::move(file_);
     return std::nullopt;
