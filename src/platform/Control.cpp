@@ -202,6 +202,16 @@ double Canvas::scaleHeight() const
     return scaleMode_ == ScaleMode::Pixels ? px : pxToTwips(px);
 }
 
+void Canvas::setScaleMode(ScaleMode mode)
+{
+    if (mode == scaleMode_)
+        return;
+    const double factor = mode == ScaleMode::Pixels ? 1.0 / TwipsPerPixel : TwipsPerPixel;
+    currentX_ *= factor;
+    currentY_ *= factor;
+    scaleMode_ = mode;
+}
+
 int Canvas::toPx(double v) const
 {
     return scaleMode_ == ScaleMode::Pixels ? static_cast<int>(std::lround(v)) : twipsToPx(v);

@@ -116,7 +116,8 @@ public:
     int clientHeightPx() const;
 
     ScaleMode scaleMode() const { return scaleMode_; }
-    void setScaleMode(ScaleMode mode) { scaleMode_ = mode; }
+    // The current position stays at the same point; it is expressed in the new unit.
+    void setScaleMode(ScaleMode mode);
     int drawWidth() const { return drawWidth_; }
     void setDrawWidth(int px) { drawWidth_ = px < 1 ? 1 : px; }
     double currentX() const { return currentX_; }
