@@ -427,8 +427,10 @@ void SurfaceWidget::mousePressEvent(QMouseEvent* event)
 
 void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is a press like the first.
-    mousePressEvent(event);
+    // The first press and release of a double click were the click; the second press
+    // clicks nothing more (there is no double-click action).
+    pressed_ = nullptr;
+    event->ignore();
 }
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event)
