@@ -399,10 +399,11 @@ void DirList::setPath(const QString& path)
     QString target = drives::isDriveText(path) ? drives::lastDirOn(path) : path;
     target = cleanDir(target);
     const QFileInfo info(target);
+    // The reasons are worded for the user: the main window shows them as they are.
     if (!info.isDir())
-        throw Error(QStringLiteral("Path not found: ") + target);
+        throw Error(QStringLiteral("Directory not found: ") + target);
     if (!info.isReadable() || !info.isExecutable())
-        throw Error(QStringLiteral("Permission denied: ") + target);
+        throw Error(QStringLiteral("Directory cannot be opened: ") + target);
     if (target == path_)
         return;
     path_ = target;

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -75,6 +77,21 @@ void FormWidget::closeEvent(QCloseEvent* e)
         e->accept();
     else
         e->ignore();
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e)
+{
+    // Enter that no control of the window used presses the window's default button, as
+    // it does in a dialog (a plain top-level widget has no default button of its own).
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisibleTo(this) && b->isEnabled()) {
+                b->click();
+                e->accept();
+                return;
+            }
+    }
+    SurfaceWidget::keyPressEvent(e);
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e)

@@ -120,9 +120,9 @@ void ChDir(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isDir())
-        throw Error(QStringLiteral("Path not found: ") + path);
+        throw Error(QStringLiteral("Directory not found: ") + path);
     if (!QDir::setCurrent(path))
-        throw Error(QStringLiteral("Cannot enter directory: ") + path);
+        throw Error(QStringLiteral("Directory cannot be opened: ") + path);
     drives::rememberDir(QDir::currentPath());
 }
 

@@ -69,26 +69,42 @@ void MainForm::DriveList_Change()
     }
 }
 
+namespace {
+// A directory that cannot be opened is reported with the reason the runtime gives
+// ("Directory not found: <path>" or "Directory cannot be opened: <path>").
+void reportDirError(const rt::Error& e)
+{
+    rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, QStringLiteral("Error"));
+}
+} // namespace
+
 void MainForm::DirList_Change()
 {
     // A directory that vanished or cannot be entered since the list was read: say so and
-    // leave the lists, the grid and the current directory as they were.
-    try {
-        rt::ChDir(DirList.path());
-    } catch (const rt::Error& e) {
-        rt::MsgBox(e.reason(), rt::mb::Critical, "Error");
-        if (!FileList.path().isEmpty() && FileList.path() != DirList.path()) {
-            try {
-                DirList.setPath(FileList.path());
-            } catch (const rt::Error&) {
-            }
+    // put the directory list back on the directory still shown, so that the lists, the
+    // grid and the current directory keep agreeing.
+    const QString target = DirList.path();
+    auto backToShown = [this] {
+        const QString shown = FileList.path();
+        if (shown.isEmpty() || shown == DirList.path())
+            return;
+        try {
+            DirList.setPath(shown);
+        } catch (const rt::Error&) {
         }
+    };
+    try {
+        rt::ChDir(target);
+    } catch (const rt::Error& e) {
+        reportDirError(e);
+        backToShown();
         return;
     }
     try {
-        FileList.setPath(DirList.path());
+        FileList.setPath(target);
     } catch (const rt::Error& e) {
-        rt::MsgBox(e.reason(), rt::mb::Critical, "Error");
+        reportDirError(e);
+        backToShown();
     }
 }
 
@@ -99,7 +115,7 @@ void MainForm::DirList_KeyPress(int ascii)
     try {
         DirList.setPath(DirList.list(DirList.listIndex()));
     } catch (const rt::Error& e) {
-        rt::MsgBox(e.reason(), rt::mb::Critical, "Error");
+        reportDirError(e);
     }
 }
 
