@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/App.h"
 #include "grid/Grid.h"
 #include "help/Hlp.h"
 #include "lists/Bfl.h"
@@ -126,6 +127,53 @@ QColor layerPixel(const rt::Canvas& canvas, int x, int y)
     const QImage& layer = canvas.layer();
     const qreal dpr = layer.devicePixelRatio();
     return QColor::fromRgba(layer.pixel(static_cast<int>(x * dpr), static_cast<int>(y * dpr)));
+}
+
+void writeLastDirIni(const QString& programDir, const QString& lastDir)
+{
+    writeFile(programDir + "/zintar.ini", ("[App]\nLast Dir=" + lastDir + "\n").toUtf8());
+}
+
+QString savedLastDir(const QString& programDir, bool* found)
+{
+    if (found)
+        *found = false;
+    QFile f(programDir + "/zintar.ini");
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    bool inApp = false;
+    for (const QString& raw : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inApp = line.compare("[App]", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (inApp && eq > 0 && line.left(eq).trimmed().compare("Last Dir", Qt::CaseInsensitive) == 0) {
+            if (found)
+                *found = true;
+            return line.mid(eq + 1);
+        }
+    }
+    return QString();
+}
+
+void waitForFirstPaint(MainForm& form)
+{
+    (void)QTest::qWaitForWindowExposed(form.window());
+    for (int i = 0; i < 100 && !form.WindowReady; ++i)
+        settle(1);
+    settle();
+}
+
+MainForm& startProgram()
+{
+    APP_Start();
+    MainForm* form = APP_MainForm();
+    if (!form)
+        qFatal("APP_Start made no main window");
+    waitForFirstPaint(*form);
+    return *form;
 }
 
 } // namespace testing_support

@@ -13,7 +13,19 @@
 #include <deque>
 #include <vector>
 
+#include <ostream>
+
 class MainForm;
+
+// Readable failure messages for Qt strings in EXPECT_EQ.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << "{";
+    for (qsizetype i = 0; i < l.size(); ++i)
+        *os << (i ? ", \"" : "\"") << l[i].toStdString() << '"';
+    *os << "}";
+}
 
 namespace testing_support {
 
@@ -93,5 +105,16 @@ void settle(int rounds = 5);
 
 // The colour of a pixel of a surface's retained layer, in pixels of its client area.
 QColor layerPixel(const rt::Canvas& canvas, int x, int y);
+
+// The settings file of a program directory: writes "[App]" "Last Dir=<dir>", and reads the
+// value back ("" when the file or the key is missing; `found` tells which).
+void writeLastDirIni(const QString& programDir, const QString& lastDir);
+QString savedLastDir(const QString& programDir, bool* found = nullptr);
+
+// Runs the program's start-up (APP_Start) and waits until the main window is on screen and
+// its first paint has run. Use with a ProgramDir and an EndRecorder in scope.
+::MainForm& startProgram();
+// Waits until the main window's first paint has run (its WindowReady flag is set).
+void waitForFirstPaint(::MainForm& form);
 
 } // namespace testing_support
