@@ -39,8 +39,7 @@ Control::Control(Canvas* container, QString name) : container_(container), name_
 
 Control::~Control()
 {
-    if (attachedKey_)
-        registry().remove(attachedKey_);
+    detach();
     if (container_) {
         auto& c = container_->children();
         c.erase(std::remove(c.begin(), c.end(), this), c.end());
@@ -64,8 +63,18 @@ void Control::attach(QWidget* w)
     auto* filter = new ControlEvents(this);
     filter->setParent(w);
     w->installEventFilter(filter);
+    events_ = filter;
     applyFocusPolicy();
     applyGeometry();
+}
+
+void Control::detach()
+{
+    if (attachedKey_)
+        registry().remove(attachedKey_);
+    attachedKey_ = nullptr;
+    delete events_;
+    events_ = nullptr;
 }
 
 void Control::move(int left, int top, int width, int height)

@@ -77,6 +77,10 @@ public:
 protected:
     // Binds the control to its widget once the subclass has made it.
     void attach(QWidget* widget);
+    // Stops the widget's events reaching the control. Each subclass calls it before it
+    // deletes its widget: deleting a widget that has the focus reports the focus leaving,
+    // and the handler must not run when the window's other controls may be gone already.
+    void detach();
     virtual void applyGeometry();
     virtual void applyVisible();
     virtual void applyFocusPolicy();
@@ -89,6 +93,7 @@ private:
     Canvas* container_;
     QString name_;
     const QWidget* attachedKey_ = nullptr;
+    QObject* events_ = nullptr;
     bool visible_ = true, enabled_ = true, tabStop_ = true;
     int tabIndex_ = -1;
 };

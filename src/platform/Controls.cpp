@@ -46,7 +46,11 @@ Label::Label(Canvas* container, QString name)
     attach(label_);
 }
 
-Label::~Label() { delete label_; }
+Label::~Label()
+{
+    detach();
+    delete label_;
+}
 QWidget* Label::widget() const { return label_; }
 
 void Label::setCaption(const QString& caption)
@@ -86,7 +90,11 @@ CommandButton::CommandButton(Canvas* container, QString name)
     attach(button_);
 }
 
-CommandButton::~CommandButton() { delete button_; }
+CommandButton::~CommandButton()
+{
+    detach();
+    delete button_;
+}
 QWidget* CommandButton::widget() const { return button_; }
 QString CommandButton::caption() const { return button_->text(); }
 void CommandButton::setCaption(const QString& caption) { button_->setText(caption); }
@@ -119,7 +127,11 @@ HScrollBar::HScrollBar(Canvas* container, QString name)
     attach(bar_);
 }
 
-HScrollBar::~HScrollBar() { delete bar_; }
+HScrollBar::~HScrollBar()
+{
+    detach();
+    delete bar_;
+}
 QWidget* HScrollBar::widget() const { return bar_; }
 int HScrollBar::smallChange() const { return bar_->singleStep(); }
 int HScrollBar::largeChange() const { return bar_->pageStep(); }
@@ -168,7 +180,11 @@ PictureBox::PictureBox(Canvas* container, QString name)
     attach(surface_);
 }
 
-PictureBox::~PictureBox() { delete surface_; }
+PictureBox::~PictureBox()
+{
+    detach();
+    delete surface_;
+}
 QWidget* PictureBox::widget() const { return surface_; }
 QWidget* PictureBox::surfaceWidget() const { return surface_; }
 
@@ -261,7 +277,11 @@ ListBox::ListBox(Canvas* container, QString name)
     attach(list_);
 }
 
-ListBox::~ListBox() { delete list_; }
+ListBox::~ListBox()
+{
+    detach();
+    delete list_;
+}
 QWidget* ListBox::widget() const { return list_; }
 void ListBox::addItem(const QString& text) { list_->addItem(text); }
 void ListBox::clear() { list_->clear(); }
@@ -292,7 +312,11 @@ DriveList::DriveList(Canvas* container, QString name)
     attach(combo_);
 }
 
-DriveList::~DriveList() { delete combo_; }
+DriveList::~DriveList()
+{
+    detach();
+    delete combo_;
+}
 QWidget* DriveList::widget() const { return combo_; }
 
 void DriveList::refresh()
@@ -390,7 +414,11 @@ DirList::DirList(Canvas* container, QString name)
     attach(list_);
 }
 
-DirList::~DirList() { delete list_; }
+DirList::~DirList()
+{
+    detach();
+    delete list_;
+}
 QWidget* DirList::widget() const { return list_; }
 QListWidget* DirList::listWidget() const { return list_; }
 

@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -159,7 +160,10 @@ void Form::show(int style)
     widget_->setWindowModality(Qt::ApplicationModal);
     // A modal form belongs to the window it was opened over, so the window manager keeps
     // it above that window and gives it a dialog's frame.
-    if (QWidget* owner = QApplication::activeWindow(); owner && owner != widget_.get()) {
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    if (owner == widget_.get())
+        owner = nullptr;
+    if (owner) {
         widget_->winId();
         if (QWindow* handle = widget_->windowHandle())
             handle->setTransientParent(owner->windowHandle());
@@ -174,6 +178,10 @@ void Form::show(int style)
     if (widget_->isVisible())
         loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
+    // Closing a modal window gives the activation back to the window it was opened over,
+    // with the focus where that window had it.
+    if (owner && owner->isVisible() && QApplication::activeWindow() != owner)
+        owner->activateWindow();
 }
 
 bool Form::closeRequested()
@@ -340,8 +348,12 @@ void Form::windowExposed()
 
 Control* Form::activeControl() const
 {
+    // The control that has the focus, or, while another window is active (a modal one
+    // opened over this one), the control that will have it when this window is active.
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus->window() != widget_.get())
+        focus = widget_->focusWidget();
+    if (!focus)
         return nullptr;
     for (QWidget* w = focus; w; w = w->parentWidget())
         if (Control* c = Control::of(w))

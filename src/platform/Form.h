@@ -75,7 +75,8 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
 
-    // The control that has the keyboard focus, or null.
+    // The control that has the keyboard focus; while another window is active, the one that
+    // will have it when this window is active again; null when there is none.
     Control* activeControl() const;
 
     // Puts the controls into their tab order and gives each label with an access key the
