@@ -32,3 +32,8 @@ void BFL_SetShowing(bool showing)
 {
     showingFlag = showing;
 }
+
+bool BFL_Showing()
+{
+    return showingFlag;
+}

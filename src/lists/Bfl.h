@@ -11,3 +11,5 @@ void BFL_Init();
 void BFL_Show(const QString& list);
 void BFL_FillList(rt::ListBox& list);
 void BFL_SetShowing(bool showing);
+// For tests: the showing flag.
+bool BFL_Showing();

@@ -31,6 +31,10 @@ void LST_ToListBox(const QString& s, rt::ListBox& list)
 
 QString LST_FromArray(const QStringList& names)
 {
+    // No names is the empty list, which is the empty string, as LST_FromListBox gives for
+    // an empty box; a lone character 3 is no list string that the readers could take apart.
+    if (names.isEmpty())
+        return QString();
     QString s;
     for (const QString& name : names)
         s += name + LST_NameEnd;

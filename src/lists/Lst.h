@@ -12,6 +12,7 @@ inline constexpr QChar LST_NameEnd = QChar(0);
 inline constexpr QChar LST_ListEnd = QChar(3);
 
 void LST_ToListBox(const QString& s, rt::ListBox& list);
+// An array without names gives the empty string (the empty list).
 QString LST_FromArray(const QStringList& names);
 void LST_FromListBox(const rt::ListBox& list, QString& s);
 // Replaces `names` with the names of `s` (0-based) and returns their number; an empty `s`

@@ -102,6 +102,9 @@ private:
 // same afterwards.
 bool MAIN_DirExists(const QString& path);
 
+// A directory path with the separator after it, unless it already ends in one (a root).
+QString MAIN_PathWithSeparator(const QString& path);
+
 // The one text normalisation of paths compared and copied: surrounding blanks removed.
 // (Folding letter case would be wrong here, where file names are case-sensitive.)
 QString MAIN_NormalizePath(const QString& path);

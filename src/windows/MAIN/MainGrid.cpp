@@ -7,13 +7,6 @@
 
 namespace {
 
-QString withSeparator(QString path)
-{
-    if (!path.endsWith('/'))
-        path += '/';
-    return path;
-}
-
 void restoreFocus(rt::Control* control)
 {
     if (!control)
@@ -26,6 +19,11 @@ void restoreFocus(rt::Control* control)
 
 } // namespace
 
+QString MAIN_PathWithSeparator(const QString& path)
+{
+    return path.endsWith('/') ? path : path + '/';
+}
+
 void MainForm::RefreshIconGrid()
 {
     const GridSize size = GRID_Dimensions();
@@ -34,7 +32,7 @@ void MainForm::RefreshIconGrid()
     const int count = FileList.listCount();
     if (count >= 1) {
         setEnabled(false);
-        const QString path = withSeparator(FileList.path());
+        const QString path = MAIN_PathWithSeparator(FileList.path());
         IconScroll.setEnabled(false);
         NoFilesLabel.setVisible(false);
         const int n = count > pageSize ? pageSize : count;
@@ -65,7 +63,7 @@ void MainForm::ShowScrollPage()
     if (count > first) {
         setEnabled(false);
         IconScroll.setEnabled(false);
-        const QString path = withSeparator(FileList.path());
+        const QString path = MAIN_PathWithSeparator(FileList.path());
         NoFilesLabel.setVisible(false);
         const int n = (count - first) > pageSize ? pageSize : (count - first);
         IconEntries.assign(static_cast<size_t>(n), IconEntry{});
