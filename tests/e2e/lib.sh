@@ -17,12 +17,15 @@ e2e_start_display() {
     if ! command -v Xvfb >/dev/null; then
         echo "SKIP: Xvfb is not installed"; exit 0
     fi
-    local n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and reports it, so parallel runs never collide.
+    local fdfile n i
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
     e2e_pids+=($!)
+    for i in $(seq 100); do n=$(tr -dc '0-9' < "$fdfile"); [ -n "$n" ] && break; sleep 0.1; done
+    rm -f "$fdfile"
+    [ -n "$n" ] || e2e_fail "Xvfb reported no display"
     export DISPLAY=":$n"
-    local i
     for i in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     xdpyinfo >/dev/null 2>&1 || e2e_fail "Xvfb did not come up on $DISPLAY"
     if command -v openbox >/dev/null; then
