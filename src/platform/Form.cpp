@@ -287,8 +287,32 @@ void Form::setOuterSize(int widthTwips, int heightTwips)
     const QRect client = widget_->geometry();
     const int extraW = frame.width() - client.width();
     const int extraH = frame.height() - client.height();
-    widget_->resize(std::max(1, twipsToPx(widthTwips) - extraW), std::max(1, twipsToPx(heightTwips) - extraH));
+    // A size between two whole pixels takes the larger, so a window held to a minimum
+    // outer size is never a pixel short of it.
+    const auto px = [](int twips) { return (twips + TwipsPerPixel - 1) / TwipsPerPixel; };
+    widget_->resize(std::max(1, px(widthTwips) - extraW), std::max(1, px(heightTwips) - extraH));
     deliverResize();
+}
+
+void Form::setMinimumOuterSize(int widthTwips, int heightTwips)
+{
+    minimumOuter_ = QSize(widthTwips, heightTwips);
+    applyMinimumOuterSize();
+}
+
+void Form::applyMinimumOuterSize()
+{
+    if (minimumOuter_.isEmpty() || borderStyle_ != BorderStyle::Sizable)
+        return;
+    const QRect frame = widget_->frameGeometry();
+    const QRect client = widget_->geometry();
+    const auto px = [](int twips) { return (twips + TwipsPerPixel - 1) / TwipsPerPixel; };
+    const QSize min(std::max(0, px(minimumOuter_.width()) - (frame.width() - client.width())),
+                    std::max(0, px(minimumOuter_.height()) - (frame.height() - client.height())));
+    if (min != appliedMinimum_) {
+        appliedMinimum_ = min;
+        widget_->setMinimumSize(min);
+    }
 }
 
 WindowState Form::windowState() const
@@ -311,26 +335,73 @@ void Form::setWindowState(WindowState state)
     deliverResize();
 }
 
-// Size assignments deliver the resize notification at once; the window system's own
-// report of the same size and state later is not delivered a second time.
-void Form::deliverResize()
+// Size assignments deliver the resize notification at once, nested in a running one if
+// need be; the window system's own report of the same size and state later is not
+// delivered a second time. A report of the window system that comes while the
+// notification runs or the form is disabled (both process events in the middle of loading
+// the grid) waits until that has finished, and is then delivered once, for the latest
+// size, from the event loop: a handler that reloads must never run inside its own load.
+void Form::deliverResize(bool fromWindowSystem)
 {
     const QSize size = widget_->size();
     const int state = static_cast<int>(windowState());
     if (size == lastNotifiedSize_ && state == lastNotifiedState_)
         return;
+    // A form is laid out at its design size before it loads; resizing starts after.
+    if (loaded_ && fromWindowSystem && (inResize_ || !enabled_)) {
+        resizeDeferred_ = true;
+        return;
+    }
     lastNotifiedSize_ = size;
     lastNotifiedState_ = state;
-    // A form is laid out at its design size before it loads; resizing starts after.
-    if (loaded_)
+    if (!loaded_)
+        return;
+    if (inResize_) {
         onResize();
+        return;
+    }
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    };
+    {
+        Running running(inResize_);
+        onResize();
+    }
+    postDeferredResize();
 }
 
-void Form::windowResized() { deliverResize(); }
-void Form::windowStateChanged() { deliverResize(); }
+void Form::postDeferredResize()
+{
+    if (!resizeDeferred_)
+        return;
+    QTimer::singleShot(0, widget_.get(), [this] {
+        if (!resizeDeferred_ || inResize_ || !enabled_)
+            return;  // posted again when the form is enabled or the notification ends
+        resizeDeferred_ = false;
+        deliverResize(true);
+    });
+}
+
+void Form::setEnabled(bool on)
+{
+    enabled_ = on;
+    if (on)
+        postDeferredResize();
+}
+
+void Form::windowResized()
+{
+    // The frame's size is known only once the window manager has framed the window.
+    applyMinimumOuterSize();
+    deliverResize(true);
+}
+void Form::windowStateChanged() { deliverResize(true); }
 
 void Form::windowExposed()
 {
+    applyMinimumOuterSize();
     // Exposure repaints the form and every picture box in it, as the window system does.
     requestPaint();
     std::vector<Canvas*> canvases;

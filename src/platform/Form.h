@@ -67,13 +67,16 @@ public:
     void setOuterSize(int widthTwips, int heightTwips);
     void setOuterWidth(int twips) { setOuterSize(twips, outerHeight()); }
     void setOuterHeight(int twips) { setOuterSize(outerWidth(), twips); }
+    // The window manager keeps the outer size at least this large while the frame is
+    // dragged (0 = no limit); kept up to date as the frame's size becomes known.
+    void setMinimumOuterSize(int widthTwips, int heightTwips);
 
     WindowState windowState() const;
     void setWindowState(WindowState state);
 
     // A disabled form takes no mouse or keyboard input but still repaints.
     bool enabled() const { return enabled_; }
-    void setEnabled(bool on) { enabled_ = on; }
+    void setEnabled(bool on);
 
     // The control that has the keyboard focus; while another window is active, the one that
     // will have it when this window is active again; null when there is none.
@@ -97,7 +100,9 @@ public:
 
 private:
     void applyFlags();
-    void deliverResize();
+    void deliverResize(bool fromWindowSystem = false);
+    void postDeferredResize();
+    void applyMinimumOuterSize();
 
     std::unique_ptr<FormWidget> widget_;
     BorderStyle borderStyle_ = BorderStyle::Sizable;
@@ -105,8 +110,11 @@ private:
     bool loaded_ = false, unloading_ = false, enabled_ = true, everShown_ = false;
     QEventLoop* modalLoop_ = nullptr;
     Control* firstFocus_ = nullptr;
+    QSize minimumOuter_;  // twips
+    QSize appliedMinimum_;
     QSize lastNotifiedSize_;
     int lastNotifiedState_ = -1;
+    bool inResize_ = false, resizeDeferred_ = false;
 };
 
 } // namespace rt

@@ -109,6 +109,9 @@ void MainForm::ShowFileName(const QString& path)
 
 void MainForm::selectCell(int cell)
 {
+    // A resize reported while the page was loading may have put a smaller page in its place.
+    if (cell >= static_cast<int>(IconEntries.size()))
+        return;
     GRID_Select(cell);
     ShowFileName(IconEntries[static_cast<size_t>(GRID_Selected())].FileName);
 }

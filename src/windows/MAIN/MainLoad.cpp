@@ -21,6 +21,8 @@ void MainForm::onLoad()
     RecordAnchor(9, IconPicture);
     RecordAnchor(10, DirList);
     RecordAnchor(11, DriveList);
+    // The window manager holds the frame to the minimum too, so a drag never goes below it.
+    setMinimumOuterSize(MinFormWidth, MinFormHeight);
 
     QString dir = CFG_GetLastDir();
     if (!MAIN_DirExists(dir)) {

@@ -69,9 +69,13 @@ void MainForm::onResize()
         RepositionControl(slot);
     if (WindowReady) {
         refresh();
-        if (IconScroll.value() == 0)
+        if (IconScroll.value() == 0) {
             RefreshIconGrid();
-        else
+        } else {
             IconScroll.setValue(0);
+            // The page came through the scroll bar; its range must fit the new grid too,
+            // or columns beyond the old range could no longer be reached.
+            SetupIconScroll();
+        }
     }
 }
