@@ -93,8 +93,9 @@ void EndProgram()
         theSeams.endProgram();
         return;
     }
-    // The clipboard lives in this process on X11; hand it to the clipboard manager (if
-    // any) before going. Everything else the program writes is already on disk.
+    // Everything the program writes is on disk by now (the settings file is synced before
+    // its rename). On X11 a copied name stays pasteable after this only where a clipboard
+    // manager has taken it, as for any program that ends.
     std::fflush(nullptr);
     ::_exit(0);
 }
