@@ -230,22 +230,31 @@ TEST_F(Resize, TheWindowManagerIsToldTheMinimumFrame)
 
 TEST_F(Resize, MaximizedWindowFollowsTheScreenAndComesBack)
 {
-    open(40);
+    open(40, true);
     const auto design = geometries();
     const int w = form.outerWidth(), h = form.outerHeight();
+    int loads = closer.count();
+    const QSize screen = form.window()->screen()->availableGeometry().size();
     form.setWindowState(rt::WindowState::Maximized);
+    // A window manager takes its time; wait until the window has its new size.
+    (void)QTest::qWaitFor([&] { return form.outerWidth() == screen.width() * 15 && closer.count() > loads; }, 3000);
     settle();
     ASSERT_EQ(form.windowState(), rt::WindowState::Maximized);
-    const QSize screen = form.window()->screen()->availableGeometry().size();
+    // The new state and the new size make one notification: one load, for the new size.
+    EXPECT_EQ(closer.count() - loads, 1);
     EXPECT_EQ(form.outerWidth(), screen.width() * 15);
     EXPECT_EQ(form.outerHeight(), screen.height() * 15);
     expectPlacedForClientSize();
     // The grid was reloaded for its new size.
     EXPECT_EQ(static_cast<int>(form.IconEntries.size()),
-              std::min(40, GRID_Dimensions().rows * GRID_Dimensions().columns));
+              std::min(41, GRID_Dimensions().rows * GRID_Dimensions().columns));
     EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
+    loads = closer.count();
     form.setWindowState(rt::WindowState::Normal);
+    (void)QTest::qWaitFor([&] { return form.outerWidth() == w && closer.count() > loads; }, 3000);
     settle();
+    EXPECT_EQ(closer.count() - loads, 1);
+    EXPECT_EQ(GRID_Rows(), 4);
     EXPECT_EQ(form.outerWidth(), w);
     EXPECT_EQ(form.outerHeight(), h);
     expectFollowed(design, 0, 0);

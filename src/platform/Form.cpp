@@ -332,7 +332,9 @@ void Form::setWindowState(WindowState state)
     case WindowState::Minimized: widget_->setWindowState(Qt::WindowMinimized); break;
     case WindowState::Maximized: widget_->setWindowState(Qt::WindowMaximized); break;
     }
-    deliverResize();
+    // A change between normal and maximized is notified when its new size has come.
+    if (!resizeDeferred_)
+        deliverResize();
 }
 
 // Size assignments deliver the resize notification at once, nested in a running one if
@@ -397,7 +399,20 @@ void Form::windowResized()
     applyMinimumOuterSize();
     deliverResize(true);
 }
-void Form::windowStateChanged() { deliverResize(true); }
+void Form::windowStateChanged()
+{
+    // Maximizing and restoring report the new state first and the new size right after:
+    // one notification for both, once the size has come (or after a while without it).
+    const int state = static_cast<int>(windowState());
+    const int minimized = static_cast<int>(WindowState::Minimized);
+    if (loaded_ && state != lastNotifiedState_ && state != minimized && lastNotifiedState_ != minimized &&
+        lastNotifiedState_ != -1 && widget_->size() == lastNotifiedSize_) {
+        resizeDeferred_ = true;
+        QTimer::singleShot(250, widget_.get(), [this] { postDeferredResize(); });
+        return;
+    }
+    deliverResize(true);
+}
 
 void Form::windowExposed()
 {
