@@ -63,6 +63,20 @@ e2e_wait_gone() {
     return 1
 }
 
+# Presses Alt+Q in window $1 until process $2 has ended; a busy machine may lose a key
+# sent before the window manager has given the window the focus.
+e2e_quit() {
+    local try
+    for try in 1 2 3; do
+        xdotool windowactivate --sync "$1" 2>/dev/null
+        xdotool key --window "$1" --clearmodifiers alt+q 2>/dev/null
+        xdotool key --clearmodifiers alt+q 2>/dev/null
+        e2e_wait_gone "$2" 100 && return 0
+        kill -0 "$2" 2>/dev/null || return 0
+    done
+    return 1
+}
+
 # The value of key "Last Dir" in section App of a settings file.
 e2e_last_dir() {
     tr -d '\r' < "$1" | awk '/^\[/{s=($0=="[App]")} s && /^Last Dir=/{sub(/^Last Dir=/,""); print}'

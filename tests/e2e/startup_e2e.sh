@@ -25,8 +25,7 @@ sleep 0.5
 geometry=$(xdotool getwindowgeometry "$win" | awk '/Geometry/{print $2}')
 [ "$geometry" = "482x255" ] || e2e_fail "client size $geometry, want 482x255"
 e2e_shot "$OUT/main-window.png"
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+q
-e2e_wait_gone "$pid" || e2e_fail "Alt+Q did not end the program"
+e2e_quit "$win" "$pid" || e2e_fail "Alt+Q did not end the program"
 [ "$(e2e_last_dir "$prog/zintar.ini")" = "$prog" ] || e2e_fail "Last Dir after the first run: $(cat "$prog/zintar.ini")"
 
 # A saved directory: the second run opens there, and quitting keeps it.
@@ -38,8 +37,7 @@ win=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window on the second run
 sleep 0.8
 [ "$(readlink "/proc/$pid/cwd")" = "$work/icons" ] || e2e_fail "second run shows $(readlink /proc/$pid/cwd), not the saved directory"
 e2e_shot "$OUT/saved-directory.png"
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+q
-e2e_wait_gone "$pid" || e2e_fail "second run did not end"
+e2e_quit "$win" "$pid" || e2e_fail "second run did not end"
 [ "$(e2e_last_dir "$prog/zintar.ini")" = "$work/icons" ] || e2e_fail "Last Dir after the second run: $(cat "$prog/zintar.ini")"
 grep -q '^Keep=1' "$prog/zintar.ini" || e2e_fail "other sections were not kept"
 
@@ -51,8 +49,7 @@ pid=$!
 e2e_pids+=($pid)
 win=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window on the third run"
 sleep 0.5
-xdotool windowactivate --sync "$win" key --clearmodifiers alt+q
-e2e_wait_gone "$pid" || e2e_fail "the program did not end with a read-only settings file"
+e2e_quit "$win" "$pid" || e2e_fail "the program did not end with a read-only settings file"
 [ "$(md5sum < "$prog/zintar.ini")" = "$before" ] || e2e_fail "the read-only settings file changed"
 
 rm -rf "$work"
