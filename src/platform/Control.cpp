@@ -254,6 +254,7 @@ void Canvas::fillPx(const QRect& rect, const QColor& color)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(r, color);
     p.end();
+    drawnPx_ |= r;
     invalidatePx(r);
 }
 
@@ -281,8 +282,10 @@ void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colo
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(px2, py2), before);
         p.end();
-        invalidatePx(QRect(QPoint(std::min(px1, px2) - w, std::min(py1, py2) - w),
-                           QPoint(std::max(px1, px2) + w, std::max(py1, py2) + w)));
+        const QRect touched(QPoint(std::min(px1, px2) - w, std::min(py1, py2) - w),
+                            QPoint(std::max(px1, px2) + w, std::max(py1, py2) + w));
+        drawnPx_ |= touched;
+        invalidatePx(touched);
     }
     currentX_ = x2;
     currentY_ = y2;
@@ -311,19 +314,95 @@ void Canvas::cls()
 {
     if (!layer_.isNull())
         layer_.fill(Qt::transparent);
+    drawnPx_ = QRect();
     currentX_ = currentY_ = 0;
     if (QWidget* w = surfaceWidget())
         w->update();
 }
 
+namespace {
+constexpr int TileShift = 6;  // tiles of 64 x 64 pixels
+
+quint64 tileKey(int tx, int ty)
+{
+    return (quint64(quint32(ty)) << 32) | quint32(tx);
+}
+
+template <typename Visit>
+void forEachTile(const QRect& r, Visit visit)
+{
+    if (r.isEmpty())
+        return;
+    for (int ty = r.top() >> TileShift; ty <= r.bottom() >> TileShift; ++ty)
+        for (int tx = r.left() >> TileShift; tx <= r.right() >> TileShift; ++tx)
+            visit(tileKey(tx, ty));
+}
+} // namespace
+
 void Canvas::addWindowless(Control* control)
 {
     windowless_.push_back(control);
+    windowlessPlaces_[control] = {nextWindowlessOrder_++, QRect()};
 }
 
 void Canvas::removeWindowless(Control* control)
 {
     windowless_.erase(std::remove(windowless_.begin(), windowless_.end(), control), windowless_.end());
+    const auto it = windowlessPlaces_.find(control);
+    if (it == windowlessPlaces_.end())
+        return;
+    unindexWindowless(control, it->second);
+    windowlessPlaces_.erase(it);
+}
+
+void Canvas::windowlessMoved(Control* control, const QRect& rectPx)
+{
+    const auto it = windowlessPlaces_.find(control);
+    if (it == windowlessPlaces_.end() || it->second.rect == rectPx)
+        return;
+    unindexWindowless(control, it->second);
+    it->second.rect = rectPx;
+    indexWindowless(control, it->second);
+}
+
+void Canvas::indexWindowless(Control* control, const WindowlessPlace& place)
+{
+    forEachTile(place.rect, [&](quint64 key) {
+        TileList& list = tiles_[key];
+        const auto at = std::lower_bound(list.begin(), list.end(), place.order,
+                                         [](const auto& entry, quint64 order) { return entry.first < order; });
+        list.insert(at, {place.order, control});
+    });
+}
+
+void Canvas::unindexWindowless(Control* control, const WindowlessPlace& place)
+{
+    forEachTile(place.rect, [&](quint64 key) {
+        const auto tile = tiles_.find(key);
+        if (tile == tiles_.end())
+            return;
+        TileList& list = tile->second;
+        list.erase(std::remove(list.begin(), list.end(), std::make_pair(place.order, control)), list.end());
+        if (list.empty())
+            tiles_.erase(tile);
+    });
+}
+
+std::vector<Control*> Canvas::windowlessIn(const QRect& rectPx) const
+{
+    TileList found;
+    forEachTile(rectPx, [&](quint64 key) {
+        const auto tile = tiles_.find(key);
+        if (tile != tiles_.end())
+            found.insert(found.end(), tile->second.begin(), tile->second.end());
+    });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    std::vector<Control*> controls;
+    controls.reserve(found.size());
+    for (const auto& entry : found)
+        controls.push_back(entry.second);
+    return controls;
 }
 
 void Canvas::invalidatePx(const QRect& rect)
@@ -334,7 +413,8 @@ void Canvas::invalidatePx(const QRect& rect)
 
 Control* Canvas::windowlessAt(const QPoint& px) const
 {
-    for (auto it = windowless_.rbegin(); it != windowless_.rend(); ++it) {
+    const std::vector<Control*> here = windowlessIn(QRect(px, QSize(1, 1)));
+    for (auto it = here.rbegin(); it != here.rend(); ++it) {
         auto* image = dynamic_cast<Image*>(*it);
         if (image && image->visible() && image->rectPx().contains(px))
             return image;
@@ -386,20 +466,27 @@ void Canvas::paintSurface(QWidget* widget, const QRect& dirty)
     QPainter p(widget);
     const int inset = clientInset();
     p.fillRect(dirty, backColor_);
-    if (!layer_.isNull())
+    const QRect clientDirty = dirty.translated(-inset, -inset);
+    // The layer only where something is drawn on it: a cell shown during a page load
+    // repaints its own square, where the cleared layer holds nothing to blend.
+    if (!layer_.isNull() && drawnPx_.intersects(clientDirty))
         p.drawImage(QPoint(inset, inset), layer_);
     p.translate(inset, inset);
-    const QRect clientDirty = dirty.translated(-inset, -inset);
-    for (Control* c : windowless_) {
+    for (Control* c : windowlessIn(clientDirty)) {
         auto* image = static_cast<Image*>(c);
         if (image->visible() && image->rectPx().intersects(clientDirty))
             image->paint(p);
     }
     p.resetTransform();
     if (inset > 0) {
-        p.setPen(QPen(Qt::black, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(0, 0, widget->width() - 1, widget->height() - 1));
+        // The single-line border, only where the dirty area touches it: a stroked outline
+        // of the whole surface costs as much as the surface's size, on every small paint.
+        const int w = widget->width(), h = widget->height();
+        for (const QRect& edge : {QRect(0, 0, w, 1), QRect(0, h - 1, w, 1), QRect(0, 0, 1, h), QRect(w - 1, 0, 1, h)}) {
+            const QRect part = edge.intersected(dirty);
+            if (!part.isEmpty())
+                p.fillRect(part, Qt::black);
+        }
     }
 }
 

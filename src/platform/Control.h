@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QWidget;
@@ -143,6 +144,10 @@ public:
     // Windowless children, drawn above the layer in creation order.
     void addWindowless(Control* control);
     void removeWindowless(Control* control);
+    // Called by a windowless child when its place in pixels of the client area changed.
+    void windowlessMoved(Control* control, const QRect& rectPx);
+    // The windowless children whose places touch `rectPx`, in creation order.
+    std::vector<Control*> windowlessIn(const QRect& rectPx) const;
     void invalidatePx(const QRect& rect);
 
     // Paint handling. `onPaint` runs after the first show, after the window was exposed,
@@ -170,7 +175,21 @@ private:
     int drawWidth_ = 1;
     double currentX_ = 0, currentY_ = 0;
     QImage layer_;
+    QRect drawnPx_;  // bounds of everything drawn on the layer since it was last cleared
     std::vector<Control*> windowless_;
+    // The windowless children by the square tiles of pixels their places touch, each tile's
+    // list in creation order, so that a paint or a click looks only at the children there
+    // (a grid page has up to about a thousand cells, and each cell paints on its own).
+    struct WindowlessPlace {
+        quint64 order = 0;
+        QRect rect;
+    };
+    using TileList = std::vector<std::pair<quint64, Control*>>;
+    void indexWindowless(Control* control, const WindowlessPlace& place);
+    void unindexWindowless(Control* control, const WindowlessPlace& place);
+    std::unordered_map<const Control*, WindowlessPlace> windowlessPlaces_;
+    std::unordered_map<quint64, TileList> tiles_;
+    quint64 nextWindowlessOrder_ = 0;
     std::vector<Control*> children_;
     bool paintQueued_ = false, inPaint_ = false, paintAgain_ = false;
 };

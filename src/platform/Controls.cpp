@@ -211,11 +211,6 @@ Image::~Image()
         container()->removeWindowless(this);
 }
 
-QRect Image::rectPx() const
-{
-    return QRect(twipsToPx(left_), twipsToPx(top_), twipsToPx(width_), twipsToPx(height_));
-}
-
 void Image::setPicture(const Picture& picture)
 {
     picture_ = picture;
@@ -233,12 +228,14 @@ void Image::applyGeometry()
 {
     if (!container())
         return;
+    const QRect was = rectPx_;
+    rectPx_ = QRect(twipsToPx(left_), twipsToPx(top_), twipsToPx(width_), twipsToPx(height_));
+    container()->windowlessMoved(this, rectPx_);
     // Both the place it left and the place it went need repainting.
-    if (visible()) {
-        container()->invalidatePx(shownRect_);
-        container()->invalidatePx(rectPx());
+    if (visible() && rectPx_ != was) {
+        container()->invalidatePx(was);
+        container()->invalidatePx(rectPx_);
     }
-    shownRect_ = rectPx();
 }
 
 void Image::applyVisible()

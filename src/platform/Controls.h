@@ -118,7 +118,9 @@ public:
     void setPicture(const Picture& picture);
     int index() const { return index_; }
     bool takesFocus() const override { return false; }
-    QRect rectPx() const;
+    // Its place in pixels of its container, kept from the last move (paints look it up
+    // for every windowless child, so it is not worked out from twips each time).
+    QRect rectPx() const { return rectPx_; }
     void paint(class QPainter& painter) const;
     std::function<void()> onClick;
 
@@ -129,7 +131,7 @@ protected:
 private:
     Picture picture_;
     int index_;
-    QRect shownRect_;
+    QRect rectPx_;
 };
 
 // An image control array: element 0 is part of the layout, further elements are created at

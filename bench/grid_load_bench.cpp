@@ -1,0 +1,265 @@
+// GRID_Load of a full page: the design window's 28 cells, and the page of a main window
+// of 1920 x 1080 pixels (about 1,000 cells), of mixed icons: single-frame 32 x 32 bitmaps
+// and multi-size icons with a 256 px PNG frame. The window is shown on Qt's offscreen
+// platform and every cell is put on screen right after its own load, as in the program.
+//
+// Besides the page loads, two parts of one: the pictures alone (the icon reader over the
+// same files) and the window work alone (the same page with one picture already decoded).
+#include "grid/Grid.h"
+#include "help/Hlp.h"
+#include "lists/Bfl.h"
+#include "platform/Controls.h"
+#include "platform/Picture.h"
+#include "platform/Services.h"
+#include "settings/Cfg.h"
+#include "windows/MAIN/MainForm.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// ---- icon files, written at start -----------------------------------------------------
+
+void le16(QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); }
+void le32(QByteArray& b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+QImage drawn(int side, int seed)
+{
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor::fromHsv((seed * 47) % 360, 200, 230));
+    p.setPen(QPen(Qt::black, std::max(1, side / 32)));
+    p.drawEllipse(QRectF(side * 0.08, side * 0.08, side * 0.84, side * 0.84));
+    return img;
+}
+
+// A 32-bit bitmap frame with its AND mask.
+QByteArray bitmapFrame(const QImage& img)
+{
+    const int w = img.width(), h = img.height();
+    QByteArray b;
+    le32(b, 40); le32(b, quint32(w)); le32(b, quint32(2 * h)); le16(b, 1); le16(b, 32);
+    le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x, y);
+            b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
+        }
+    const int maskStride = ((w + 31) / 32) * 4;
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(maskStride, 0);
+        for (int x = 0; x < w; ++x)
+            if (qAlpha(img.pixel(x, y)) == 0)
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        b.append(row);
+    }
+    return b;
+}
+
+QByteArray pngFrame(const QImage& img)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return out;
+}
+
+struct Frame {
+    int side;
+    QByteArray data;
+};
+
+QByteArray iconFile(const std::vector<Frame>& frames)
+{
+    QByteArray b;
+    le16(b, 0); le16(b, 1); le16(b, static_cast<int>(frames.size()));
+    quint32 offset = 6 + 16 * static_cast<quint32>(frames.size());
+    for (const Frame& f : frames) {
+        b.append(char(f.side >= 256 ? 0 : f.side)).append(char(f.side >= 256 ? 0 : f.side));
+        b.append(char(0)).append(char(0));
+        le16(b, 1); le16(b, 32);
+        le32(b, quint32(f.data.size())); le32(b, offset);
+        offset += quint32(f.data.size());
+    }
+    for (const Frame& f : frames)
+        b.append(f.data);
+    return b;
+}
+
+// ---- the shown main window ------------------------------------------------------------
+
+struct Setup {
+    QTemporaryDir dir;       // icons
+    QTemporaryDir program;   // the program's own directory, without a settings file
+    QTemporaryDir empty;     // where the window opens
+    std::unique_ptr<MainForm> form;
+    std::vector<IconEntry> files;  // 1,200 icons: single bitmaps and multi-size, mixed
+
+    Setup()
+    {
+        const QString prog = program.path();
+        rt::seams().appPath = [prog] { return prog; };
+        rt::seams().msgBox = [](const QString& text, int, const QString&) {
+            std::fprintf(stderr, "unexpected message box: %s\n", qPrintable(text));
+            std::abort();
+            return 0;
+        };
+        rt::seams().modalShown = [](rt::Form& f) {
+            std::fprintf(stderr, "unexpected modal window: %s\n", qPrintable(f.caption()));
+            std::abort();
+        };
+        for (int i = 0; i < 1200; ++i) {
+            QByteArray bytes;
+            if (i % 2 == 0) {
+                bytes = iconFile({{32, bitmapFrame(drawn(32, i))}});
+            } else {
+                bytes = iconFile({{16, bitmapFrame(drawn(16, i))},
+                                  {32, bitmapFrame(drawn(32, i))},
+                                  {48, bitmapFrame(drawn(48, i))},
+                                  {256, pngFrame(drawn(256, i))}});
+            }
+            const QString path = dir.path() + QString("/icon%1.ico").arg(i, 4, 10, QChar('0'));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                std::abort();
+            files.push_back({path, i});
+        }
+        QDir::setCurrent(empty.path());
+        CFG_Init();
+        form = std::make_unique<MainForm>();
+        GRID_Init(*form);
+        HLP_Init(*form);
+        BFL_Init();
+        form->show(rt::Modeless);
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // The window at `w` x `h` pixels (outer size), its controls placed for it; 0 x 0 is
+    // the design size.
+    void resize(int w, int h)
+    {
+        if (w == 0)
+            form->setClientSize(7230, 3825);
+        else
+            form->setOuterSize(w * rt::TwipsPerPixel, h * rt::TwipsPerPixel);
+        settle();
+    }
+
+    std::vector<IconEntry> page() const
+    {
+        const GridSize s = GRID_Dimensions();
+        const size_t n = std::min(files.size(), static_cast<size_t>(s.rows * s.columns));
+        return {files.begin(), files.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void reportPage(benchmark::State& state, size_t cells)
+{
+    const GridSize s = GRID_Dimensions();
+    state.counters["cells"] = static_cast<double>(cells);
+    state.counters["rows"] = s.rows;
+    state.counters["columns"] = s.columns;
+    state.counters["per_cell"] = benchmark::Counter(static_cast<double>(cells),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void pageLoad(benchmark::State& state, int windowW, int windowH)
+{
+    Setup& s = setup();
+    s.resize(windowW, windowH);
+    const std::vector<IconEntry> entries = s.page();
+    GRID_Load(entries);  // cells created once, as in a run
+    for (auto _ : state)
+        GRID_Load(entries);
+    reportPage(state, entries.size());
+}
+
+void BM_GridLoad_DesignWindow(benchmark::State& state) { pageLoad(state, 0, 0); }
+void BM_GridLoad_Maximized1920x1080(benchmark::State& state) { pageLoad(state, 1920, 1080); }
+
+// The pictures of the large page alone.
+void BM_Pictures_Maximized1920x1080(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.resize(1920, 1080);
+    const std::vector<IconEntry> entries = s.page();
+    for (auto _ : state)
+        for (const IconEntry& e : entries)
+            benchmark::DoNotOptimize(rt::LoadPicture(e.FileName));
+    reportPage(state, entries.size());
+}
+
+// The window work of the large page alone: every cell is placed, pictured (with one
+// decoded picture), shown and put on screen with the events after it, as GRID_Load does.
+void BM_WindowWork_Maximized1920x1080(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.resize(1920, 1080);
+    const std::vector<IconEntry> entries = s.page();
+    GRID_Load(entries);
+    const rt::Picture picture = rt::LoadPicture(entries[1].FileName);
+    for (auto _ : state) {
+        GRID_Clear();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            rt::Image& cell = s.form->IconImage[static_cast<int>(i)];
+            const CellPos pos = GRID_CellPos(static_cast<int>(i));
+            cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
+            cell.setPicture(picture);
+            cell.setVisible(true);
+            rt::DoEvents();
+        }
+    }
+    reportPage(state, entries.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_GridLoad_DesignWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridLoad_Maximized1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pictures_Maximized1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowWork_Maximized1920x1080)->Unit(benchmark::kMillisecond);
+
+// Google Benchmark's main, with a QApplication on the offscreen platform first.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
