@@ -1,4 +1,4 @@
-// The bad-file window (Part 4.4): filled from the stored list when it loads, its frames at
+// The bad-file window: filled from the stored list when it loads, its frames at
 // every paint, the showing flag, OK / Enter / the control menu close it, Help opens topic
 // 200 and leaves it open, and a long list scrolls.
 #include "TestSupport.h"

@@ -1,4 +1,4 @@
-// Loading a directory into the grid (Part 2.2): pages, the empty state, the scroll range,
+// Loading a directory into the grid: pages, the empty state, the scroll range,
 // unreadable files and the bad-file window, the disabled window during a load, and real
 // icons written by an independent writer (icoutils' icotool).
 #include "TestSupport.h"

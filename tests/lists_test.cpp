@@ -1,4 +1,4 @@
-// List strings (Part 1.5) and the bad-file list hand-over (Part 1.6).
+// List strings and the bad-file list hand-over.
 #include "TestSupport.h"
 #include "lists/Bfl.h"
 #include "lists/Lst.h"
@@ -120,7 +120,7 @@ TEST(ListFromArray, Table)
         {"one name", {"a.ico"}, "a.ico|#"},
         {"two names", {"a.ico", "b.ico"}, "a.ico|b.ico|#"},
         {"three names, one empty", {"a", "", "c"}, "a||c|#"},
-        // No name at all: the empty list, which is the empty string (Part 1.5, data model),
+        // No name at all: the empty list, which is the empty string,
         // never a lone character 3 that no reader could take apart.
         {"no names", {}, ""},
     };

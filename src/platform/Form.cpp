@@ -163,6 +163,15 @@ void Form::show(int style)
     QPointer<QWidget> owner = QApplication::activeWindow();
     if (owner == widget_.get())
         owner = nullptr;
+    // Before any window is active (a modal window during start-up) it is the program's
+    // window that is already on screen.
+    if (!owner)
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != widget_.get() && top->isVisible() &&
+                dynamic_cast<FormWidget*>(top)) {
+                owner = top;
+                break;
+            }
     if (owner) {
         widget_->winId();
         if (QWindow* handle = widget_->windowHandle())
