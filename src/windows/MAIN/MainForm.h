@@ -96,6 +96,7 @@ private:
     void layout();
     void connect();
     void selectCell(int cell);
+    void loadPage(int first, int n);
 };
 
 // True when the current directory can be changed to `path`; the current directory is the

@@ -24,6 +24,19 @@ QString MAIN_PathWithSeparator(const QString& path)
     return path.endsWith('/') ? path : path + '/';
 }
 
+// Puts the files at positions first .. first + n - 1 of the file list into the cells, then
+// selects the first cell and shows its name.
+void MainForm::loadPage(int first, int n)
+{
+    const QString path = MAIN_PathWithSeparator(FileList.path());
+    IconEntries.assign(static_cast<size_t>(n), IconEntry{});
+    for (int i = 0; i < n; ++i)
+        IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
+    GRID_Load(IconEntries);
+    GRID_Select(0);
+    ShowFileName(IconEntries[0].FileName);
+}
+
 void MainForm::RefreshIconGrid()
 {
     const GridSize size = GRID_Dimensions();
@@ -32,16 +45,9 @@ void MainForm::RefreshIconGrid()
     const int count = FileList.listCount();
     if (count >= 1) {
         setEnabled(false);
-        const QString path = MAIN_PathWithSeparator(FileList.path());
         IconScroll.setEnabled(false);
         NoFilesLabel.setVisible(false);
-        const int n = count > pageSize ? pageSize : count;
-        IconEntries.assign(static_cast<size_t>(n), IconEntry{});
-        for (int i = 0; i < n; ++i)
-            IconEntries[static_cast<size_t>(i)] = {path + FileList.list(i), i};
-        GRID_Load(IconEntries);
-        GRID_Select(0);
-        ShowFileName(IconEntries[0].FileName);
+        loadPage(0, count > pageSize ? pageSize : count);
     } else {
         GRID_Clear();
         NoFilesLabel.setVisible(true);
@@ -63,15 +69,8 @@ void MainForm::ShowScrollPage()
     if (count > first) {
         setEnabled(false);
         IconScroll.setEnabled(false);
-        const QString path = MAIN_PathWithSeparator(FileList.path());
         NoFilesLabel.setVisible(false);
-        const int n = (count - first) > pageSize ? pageSize : (count - first);
-        IconEntries.assign(static_cast<size_t>(n), IconEntry{});
-        for (int i = 0; i < n; ++i)
-            IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
-        GRID_Load(IconEntries);
-        GRID_Select(0);
-        ShowFileName(IconEntries[0].FileName);
+        loadPage(first, (count - first) > pageSize ? pageSize : (count - first));
         IconScroll.setEnabled(true);
     }
     GridLoadPending = false;
