@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "settings/Cfg.h"
 
 #include "platform/Services.h"
@@ -13,21 +14,8 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // The program's directory and another one, the program's current at the start. Every
 // GoogleTest case runs in a process of its own, so CFG_Init runs once per case.
@@ -72,7 +60,7 @@ TEST_F(CfgTest, FirstRunWithoutFile)
     EXPECT_EQ(CFG_GetLastDir(), u""_s);
     EXPECT_FALSE(QFileInfo::exists(ini)) << "neither CFG_Init nor the read creates the file";
     CFG_SaveLastDir(u"/home/ann/My Icons"_s);
-    EXPECT_EQ(readAll(ini), "[App]\r\nLast Dir=/home/ann/My Icons\r\n");
+    EXPECT_EQ(readFile(ini), "[App]\r\nLast Dir=/home/ann/My Icons\r\n");
     EXPECT_EQ(QDir(prog).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"zintar.ini"_s});
     EXPECT_EQ(CFG_GetLastDir(), u"/home/ann/My Icons"_s);
 }
@@ -97,9 +85,9 @@ TEST_F(CfgTest, SavingChangesOnlyTheLastDirLine)
     CFG_Init();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        writeAll(ini, row.before);
+        writeFile(ini, row.before);
         CFG_SaveLastDir(u"/new/dir"_s);
-        EXPECT_EQ(readAll(ini), row.after);
+        EXPECT_EQ(readFile(ini), row.after);
         EXPECT_EQ(CFG_GetLastDir(), u"/new/dir"_s);
     }
 }
@@ -110,7 +98,7 @@ TEST_F(CfgTest, SectionAndKeyFoundInAnyLetterCase)
     const QByteArray files[] = {"[app]\r\nlast dir=/x\r\n", "[APP]\nLAST DIR=/x\n", "[ App ]\r\n  Last Dir = /x  \r\n"};
     for (const QByteArray& content : files) {
         SCOPED_TRACE(content.toStdString());
-        writeAll(ini, content);
+        writeFile(ini, content);
         EXPECT_EQ(CFG_GetLastDir(), u"/x"_s);
     }
 }
@@ -118,21 +106,21 @@ TEST_F(CfgTest, SectionAndKeyFoundInAnyLetterCase)
 TEST_F(CfgTest, ThePathStaysWhereCfgInitFoundIt)
 {
     CFG_Init();
-    writeAll(ini, "[App]\r\nLast Dir=/from/prog\r\n");
-    writeAll(other + u"/zintar.ini"_s, "[App]\r\nLast Dir=/from/other\r\n");
+    writeFile(ini, "[App]\r\nLast Dir=/from/prog\r\n");
+    writeFile(other + u"/zintar.ini"_s, "[App]\r\nLast Dir=/from/other\r\n");
     rt::ChDir(other);
     EXPECT_EQ(CFG_GetLastDir(), u"/from/prog"_s);
     CFG_SaveLastDir(u"/saved"_s);
-    EXPECT_EQ(readAll(ini), "[App]\r\nLast Dir=/saved\r\n");
-    EXPECT_EQ(readAll(other + u"/zintar.ini"_s), "[App]\r\nLast Dir=/from/other\r\n");
+    EXPECT_EQ(readFile(ini), "[App]\r\nLast Dir=/saved\r\n");
+    EXPECT_EQ(readFile(other + u"/zintar.ini"_s), "[App]\r\nLast Dir=/from/other\r\n");
 }
 
 TEST_F(CfgTest, AnEmptyDirectoryIsSavedAsAnEmptyValue)
 {
     CFG_Init();
-    writeAll(ini, "[App]\r\nLast Dir=/old\r\n");
+    writeFile(ini, "[App]\r\nLast Dir=/old\r\n");
     CFG_SaveLastDir(u""_s);
-    EXPECT_EQ(readAll(ini), "[App]\r\nLast Dir=\r\n");
+    EXPECT_EQ(readFile(ini), "[App]\r\nLast Dir=\r\n");
     EXPECT_EQ(CFG_GetLastDir(), u""_s);
 }
 
@@ -166,10 +154,10 @@ TEST_F(CfgTest, AReadOnlyFileKeepsThePreviousValue)
 {
     CFG_Init();
     const QByteArray before = "[App]\r\nLast Dir=/previous\r\n";
-    writeAll(ini, before);
+    writeFile(ini, before);
     ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0444), 0);
     CFG_SaveLastDir(u"/new"_s);
-    EXPECT_EQ(readAll(ini), before);
+    EXPECT_EQ(readFile(ini), before);
     EXPECT_EQ(CFG_GetLastDir(), u"/previous"_s);
 }
 

@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "settings/Ini.h"
 
 #include "platform/Services.h"
@@ -15,27 +16,14 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 struct MessageCall {
     QString text;
     int style;
     QString title;
 };
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // Every GoogleTest case runs in a process of its own, so the module starts uninitialised.
 class IniTest : public ::testing::Test {
@@ -64,7 +52,7 @@ protected:
 
 TEST_F(IniTest, BeforeInitTheCheckedOperationsTellTheUserOnceAndCarryOn)
 {
-    writeAll(file, "[App]\r\nk=stored\r\nj=2\r\n");
+    writeFile(file, "[App]\r\nk=stored\r\nj=2\r\n");
     rt::ChDir(dir.path());
     struct Step {
         const char* name;
@@ -98,7 +86,7 @@ TEST_F(IniTest, BeforeInitTheCheckedOperationsTellTheUserOnceAndCarryOn)
     // and the delete happened, the key list came back empty from its empty buffer.
     EXPECT_EQ(path, dir.path() + u"/zintar.ini"_s);
     EXPECT_EQ(value, u""_s);
-    EXPECT_EQ(readAll(file), "[App]\r\nk=put\r\n");
+    EXPECT_EQ(readFile(file), "[App]\r\nk=put\r\n");
     EXPECT_TRUE(keys.isEmpty());
 }
 
@@ -128,7 +116,7 @@ TEST_F(IniTest, FilePathAddsOneSeparator)
 TEST_F(IniTest, GetStringGivesTheValueOrEmpty)
 {
     INI_Init();
-    writeAll(file, "[App]\r\nLast Dir=/home/ann\r\nEmpty=\r\n");
+    writeFile(file, "[App]\r\nLast Dir=/home/ann\r\nEmpty=\r\n");
     struct Row {
         QString file, section, key, expected;
     };
@@ -165,7 +153,7 @@ TEST_F(IniTest, LongValuesComeBackCutTo199Characters)
 TEST_F(IniTest, TheCountEndsTheValue)
 {
     INI_Init();
-    writeAll(file, QByteArray("[App]\r\nk=a\0b\r\n", 14));
+    writeFile(file, QByteArray("[App]\r\nk=a\0b\r\n", 14));
     EXPECT_EQ(INI_GetString(file, u"App"_s, u"k"_s), u"a"_s + QChar(0) + u"b"_s);
 }
 
@@ -211,13 +199,13 @@ TEST_F(IniTest, StatusFollowsEveryWriteAndDelete)
 TEST_F(IniTest, DeleteKeyAndDeleteSectionChangeOnlyTheirLines)
 {
     INI_Init();
-    writeAll(file, "[A]\r\na=1\r\nk=2\r\n[B]\r\nb=3\r\n[C]\r\nc=4\r\n");
+    writeFile(file, "[A]\r\na=1\r\nk=2\r\n[B]\r\nb=3\r\n[C]\r\nc=4\r\n");
     INI_DeleteKey(file, u"a"_s, u"K"_s);
     EXPECT_TRUE(INI_LastStatus());
-    EXPECT_EQ(readAll(file), "[A]\r\na=1\r\n[B]\r\nb=3\r\n[C]\r\nc=4\r\n");
+    EXPECT_EQ(readFile(file), "[A]\r\na=1\r\n[B]\r\nb=3\r\n[C]\r\nc=4\r\n");
     INI_DeleteSection(file, u"b"_s);
     EXPECT_TRUE(INI_LastStatus());
-    EXPECT_EQ(readAll(file), "[A]\r\na=1\r\n[C]\r\nc=4\r\n");
+    EXPECT_EQ(readFile(file), "[A]\r\na=1\r\n[C]\r\nc=4\r\n");
     EXPECT_EQ(INI_GetString(file, u"B"_s, u"b"_s), u""_s);
 }
 
@@ -225,13 +213,13 @@ TEST_F(IniTest, DeleteOnAReadOnlyFileFailsAndKeepsIt)
 {
     INI_Init();
     const QByteArray before = "[A]\r\na=1\r\n";
-    writeAll(file, before);
+    writeFile(file, before);
     ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0444), 0);
     INI_DeleteKey(file, u"A"_s, u"a"_s);
     EXPECT_FALSE(INI_LastStatus());
     INI_DeleteSection(file, u"A"_s);
     EXPECT_FALSE(INI_LastStatus());
-    EXPECT_EQ(readAll(file), before);
+    EXPECT_EQ(readFile(file), before);
     EXPECT_TRUE(messages.empty()) << "a failed write shows nothing";
 }
 
@@ -239,7 +227,7 @@ TEST_F(IniTest, DeleteOnAReadOnlyFileFailsAndKeepsIt)
 TEST_F(IniTest, GetKeysListsTheNamesInFileOrder)
 {
     INI_Init();
-    writeAll(file, "[Other]\r\nx=0\r\n[App]\r\nLast Dir=/a\r\n; note\r\nZoom = 2\r\n\r\nalpha=\r\n[Empty]\r\n");
+    writeFile(file, "[Other]\r\nx=0\r\n[App]\r\nLast Dir=/a\r\n; note\r\nZoom = 2\r\n\r\nalpha=\r\n[Empty]\r\n");
     struct Row {
         QString section;
         QStringList expected;
@@ -291,7 +279,7 @@ TEST_F(IniTest, GetKeysOfAnOverfullSectionGivesTheNamesThatFit)
         QByteArray content = "[App]\r\n";
         for (int i = 0; i < row.names; ++i)
             content += name(row.nameLength, i).toUtf8() + "=1\r\n";
-        writeAll(file, content);
+        writeFile(file, content);
         QStringList keys;
         INI_GetKeys(file, u"App"_s, keys);
         EXPECT_EQ(keys, row.expected);

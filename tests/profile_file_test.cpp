@@ -1,3 +1,4 @@
+#include "TestSupport.h"
 #include "platform/ProfileFile.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 namespace {
 
 using namespace Qt::StringLiterals;
+using testing_support::readFile;
+using testing_support::writeFile;
 using rt::GetPrivateProfileString;
 using rt::WritePrivateProfileString;
 using Opt = std::optional<QString>;
@@ -34,21 +37,6 @@ QString shown(const QString& s)
     QString out = s;
     out.replace(QChar(0), u'|');
     return out;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // Every entry of a directory, hidden ones included, so that a left-over temporary file shows.
@@ -145,7 +133,7 @@ TEST_F(ProfileFileTest, ReadsAsTheTableSays)
 {
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(c.what);
-        writeAll(path(), c.content);
+        writeFile(path(), c.content);
         QString buffer(c.size + 1, u'~');
         const int n = GetPrivateProfileString(c.section, c.key, QString::fromUtf8(c.def), buffer, c.size, path());
         EXPECT_EQ(n, c.count);
@@ -176,7 +164,7 @@ TEST_F(ProfileFileTest, DirectoryAsFileReadsAsEmpty)
 
 TEST_F(ProfileFileTest, ShortBufferGrowsToHoldWhatIsWritten)
 {
-    writeAll(path(), "[A]\r\nk=abcdef\r\n");
+    writeFile(path(), "[A]\r\nk=abcdef\r\n");
     QString buffer;
     EXPECT_EQ(GetPrivateProfileString(u"A"_s, u"k"_s, QString(), buffer, 200, path()), 6);
     EXPECT_EQ(shown(buffer), shown(zeros("abcdef|")));
@@ -259,12 +247,12 @@ TEST_F(ProfileFileTest, WritesAsTheTableSays)
         SCOPED_TRACE(c.what);
         QFile::remove(path());
         if (c.before)
-            writeAll(path(), *c.before);
+            writeFile(path(), *c.before);
         const int r = WritePrivateProfileString(c.section, c.key, c.value, path());
         EXPECT_EQ(r != 0, c.ok);
         ASSERT_EQ(QFileInfo::exists(path()), c.after.has_value());
         if (c.after) {
-            EXPECT_EQ(printable(readAll(path())), printable(*c.after));
+            EXPECT_EQ(printable(readFile(path())), printable(*c.after));
         }
         EXPECT_EQ(entries(dir.path()), c.after ? QStringList{u"zintar.ini"_s} : QStringList{});
     }
@@ -302,24 +290,24 @@ TEST_F(ProfileFileTest, NewFileGetsTheModeOfAnyNewFile)
 
 TEST_F(ProfileFileTest, RewrittenFileKeepsItsPermissions)
 {
-    writeAll(path(), "[A]\r\nk=1\r\n");
+    writeFile(path(), "[A]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
     ASSERT_NE(WritePrivateProfileString(u"A"_s, u"k"_s, u"2"_s, path()), 0);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    EXPECT_EQ(readAll(path()), "[A]\r\nk=2\r\n");
+    EXPECT_EQ(readFile(path()), "[A]\r\nk=2\r\n");
 }
 
 TEST_F(ProfileFileTest, WritesThroughASymbolicLink)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"real"_s));
     const QString target = dir.filePath(u"real/settings.ini"_s);
-    writeAll(target, "[A]\r\nk=1\r\n");
+    writeFile(target, "[A]\r\nk=1\r\n");
     ASSERT_TRUE(QFile::link(target, path()));
     ASSERT_NE(WritePrivateProfileString(u"A"_s, u"k"_s, u"2"_s, path()), 0);
     EXPECT_TRUE(QFileInfo(path()).isSymLink()) << "the link stays a link";
-    EXPECT_EQ(readAll(target), "[A]\r\nk=2\r\n");
+    EXPECT_EQ(readFile(target), "[A]\r\nk=2\r\n");
     EXPECT_EQ(entries(dir.filePath(u"real"_s)), QStringList{u"settings.ini"_s});
 }
 
@@ -330,7 +318,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        writeAll(path(), old);
+        writeFile(path(), old);
     }
     // The write is refused and the directory holds exactly what it held before.
     void expectRefused(const QString& file, const QString& inDir)
@@ -352,7 +340,7 @@ TEST_F(FailedWriteTest, ReadOnlyFile)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0444), 0);
     expectRefused(path(), dir.path());
-    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(readFile(path()), old);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
@@ -368,7 +356,7 @@ TEST_F(FailedWriteTest, ReadOnlyDirectory)
     // A new file in that directory is refused too.
     EXPECT_EQ(WritePrivateProfileString(u"App"_s, u"k"_s, u"v"_s, dir.filePath(u"new.ini"_s)), 0);
     ASSERT_EQ(::chmod(dirName.constData(), 0700), 0);
-    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(readFile(path()), old);
     EXPECT_EQ(entries(dir.path()), QStringList{u"zintar.ini"_s});
 }
 
@@ -380,7 +368,7 @@ TEST_F(FailedWriteTest, PathIsADirectory)
     expectRefused(sub, dir.path());
     EXPECT_TRUE(QFileInfo(sub).isDir());
     EXPECT_TRUE(entries(sub).isEmpty());
-    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(readFile(path()), old);
 }
 
 // The file's directory was removed: nothing can be created, and it is not brought back.
@@ -399,7 +387,7 @@ TEST_F(FailedWriteTest, FileInPlaceOfTheDirectory)
 {
     const QString file = path() + u"/zintar.ini"_s;
     EXPECT_EQ(WritePrivateProfileString(u"App"_s, u"Last Dir"_s, u"/x"_s, file), 0);
-    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(readFile(path()), old);
     EXPECT_EQ(entries(dir.path()), QStringList{u"zintar.ini"_s});
 }
 
@@ -420,7 +408,7 @@ TEST_F(FailedWriteTest, WriteFailsPartWay)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(created, 0);
-    EXPECT_EQ(readAll(path()), old);
+    EXPECT_EQ(readFile(path()), old);
     EXPECT_EQ(entries(dir.path()), before);
 }
 
@@ -434,7 +422,7 @@ TEST_F(FailedWriteTest, DiskIsFull)
     const QString mountPoint = dir.filePath(u"full"_s);
     ASSERT_EQ(::mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0, "size=64k"), 0);
     const QString file = mountPoint + u"/zintar.ini"_s;
-    writeAll(file, old);
+    writeFile(file, old);
     {
         QFile filler(mountPoint + u"/filler"_s);
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -443,7 +431,7 @@ TEST_F(FailedWriteTest, DiskIsFull)
         }
     }
     expectRefused(file, mountPoint);
-    EXPECT_EQ(readAll(file), old);
+    EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(entries(mountPoint), (QStringList{u"filler"_s, u"zintar.ini"_s}));
     // With room again the same write succeeds, so it was the full disk that stopped it.
     ASSERT_TRUE(QFile::remove(mountPoint + u"/filler"_s));

@@ -93,6 +93,8 @@ QByteArray iconBytes(const QColor& color);
 // Writes files into `dir`: each valid icon, then each broken one (text content).
 void writeIcons(const QString& dir, const QStringList& goodNames, const QStringList& badNames = {});
 void writeFile(const QString& path, const QByteArray& bytes);
+// The bytes of a file, or "<unreadable>" when it cannot be read.
+QByteArray readFile(const QString& path);
 
 // Initialises the modules the main window relies on, as start-up does, for a window made
 // by the test itself.
