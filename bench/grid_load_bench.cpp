@@ -14,6 +14,8 @@
 #include "settings/Cfg.h"
 #include "windows/MAIN/MainForm.h"
 
+#include "IcoWriter.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -29,14 +31,9 @@
 
 namespace {
 
-// ---- icon files, written at start -----------------------------------------------------
+using namespace icowriter;
 
-void le16(QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); }
-void le32(QByteArray& b, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xff));
-}
+// ---- icon files, written at start -----------------------------------------------------
 
 QImage drawn(int side, int seed)
 {
@@ -50,59 +47,6 @@ QImage drawn(int side, int seed)
     return img;
 }
 
-// A 32-bit bitmap frame with its AND mask.
-QByteArray bitmapFrame(const QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    QByteArray b;
-    le32(b, 40); le32(b, quint32(w)); le32(b, quint32(2 * h)); le16(b, 1); le16(b, 32);
-    le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0);
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = img.pixel(x, y);
-            b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
-        }
-    const int maskStride = ((w + 31) / 32) * 4;
-    for (int y = h - 1; y >= 0; --y) {
-        QByteArray row(maskStride, 0);
-        for (int x = 0; x < w; ++x)
-            if (qAlpha(img.pixel(x, y)) == 0)
-                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-        b.append(row);
-    }
-    return b;
-}
-
-QByteArray pngFrame(const QImage& img)
-{
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
-
-struct Frame {
-    int side;
-    QByteArray data;
-};
-
-QByteArray iconFile(const std::vector<Frame>& frames)
-{
-    QByteArray b;
-    le16(b, 0); le16(b, 1); le16(b, static_cast<int>(frames.size()));
-    quint32 offset = 6 + 16 * static_cast<quint32>(frames.size());
-    for (const Frame& f : frames) {
-        b.append(char(f.side >= 256 ? 0 : f.side)).append(char(f.side >= 256 ? 0 : f.side));
-        b.append(char(0)).append(char(0));
-        le16(b, 1); le16(b, 32);
-        le32(b, quint32(f.data.size())); le32(b, offset);
-        offset += quint32(f.data.size());
-    }
-    for (const Frame& f : frames)
-        b.append(f.data);
-    return b;
-}
 
 // ---- the shown main window ------------------------------------------------------------
 

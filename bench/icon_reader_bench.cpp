@@ -2,6 +2,8 @@
 // plugin, which decodes every frame (QImageReader, jumpToNextImage) before one is picked.
 #include "platform/IconReader.h"
 
+#include "IcoWriter.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +17,8 @@
 #include <map>
 
 namespace {
+
+using namespace icowriter;
 
 // ---- inputs, written at start ----------------------------------------------------------
 
@@ -35,63 +39,13 @@ QImage drawn(int side, int seed)
     return img;
 }
 
-void le16(QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); }
-void le32(QByteArray& b, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xff));
-}
-
-// A 32-bit bitmap frame with its AND mask, as icon writers store it.
-QByteArray bitmapFrame(const QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    QByteArray b;
-    le32(b, 40); le32(b, quint32(w)); le32(b, quint32(2 * h)); le16(b, 1); le16(b, 32);
-    le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0); le32(b, 0);
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = img.pixel(x, y);
-            b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
-        }
-    const int maskStride = ((w + 31) / 32) * 4;
-    for (int y = h - 1; y >= 0; --y) {
-        QByteArray row(maskStride, 0);
-        for (int x = 0; x < w; ++x)
-            if (qAlpha(img.pixel(x, y)) < 128)
-                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
-        b.append(row);
-    }
-    return b;
-}
-
-QByteArray pngFrame(const QImage& img)
-{
-    QByteArray b;
-    QBuffer buf(&b);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return b;
-}
-
 // Frames by side; a side of 256 or more is stored as PNG, the rest as 32-bit bitmaps.
 QByteArray icon(const std::vector<int>& sides)
 {
-    std::vector<QByteArray> frames;
+    std::vector<Frame> frames;
     for (int s : sides)
-        frames.push_back(s >= 256 ? pngFrame(drawn(s, s)) : bitmapFrame(drawn(s, s)));
-    QByteArray b;
-    le16(b, 0); le16(b, 1); le16(b, int(sides.size()));
-    quint32 offset = 6 + 16 * quint32(sides.size());
-    for (size_t i = 0; i < sides.size(); ++i) {
-        const int s = sides[i] >= 256 ? 0 : sides[i];
-        b.append(char(s)).append(char(s)).append(char(0)).append(char(0));
-        le16(b, 1); le16(b, 32); le32(b, quint32(frames[i].size())); le32(b, offset);
-        offset += quint32(frames[i].size());
-    }
-    for (const QByteArray& f : frames)
-        b.append(f);
-    return b;
+        frames.push_back({s, s >= 256 ? pngFrame(drawn(s, s)) : bitmapFrame(drawn(s, s))});
+    return iconFile(frames);
 }
 
 QTemporaryDir* inputDir = nullptr;
