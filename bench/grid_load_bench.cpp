@@ -5,9 +5,8 @@
 //
 // Besides the page loads, two parts of one: the pictures alone (the icon reader over the
 // same files) and the window work alone (the same page with one picture already decoded).
+#include "app/App.h"
 #include "grid/Grid.h"
-#include "help/Hlp.h"
-#include "lists/Bfl.h"
 #include "platform/Controls.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
@@ -89,9 +88,7 @@ struct Setup {
         QDir::setCurrent(empty.path());
         CFG_Init();
         form = std::make_unique<MainForm>();
-        GRID_Init(*form);
-        HLP_Init(*form);
-        BFL_Init();
+        APP_InitModules(*form);
         form->show(rt::Modeless);
         settle();
     }

@@ -7,6 +7,7 @@
 #include "lists/Lst.h"
 #include "platform/Controls.h"
 #include "windows/BADFLIST/BadFileListForm.h"
+#include "testing/TestAccess.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -44,7 +45,7 @@ class BadFileWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BFL_Init();
+        BFL_Init(&BadFileListForm::ShowModal);
         HLP_Init(owner);
         rt::seams().winHelp = [this](std::intptr_t w, const QString& file, int command, std::int32_t data) {
             help.push_back({w, file, command, data});

@@ -493,7 +493,7 @@ TEST(AboutWindowBevels, PictureIsRaisedInsideItsBorder)
 
 TEST(BadFileWindowBevels, RaisedWindowAndSunkenList)
 {
-    BFL_Init();
+    BFL_Init(&BadFileListForm::ShowModal);
     BadFileListForm bad;
     showAndPaint(bad);
     const int w = bad.clientWidthPx(), h = bad.clientHeightPx();

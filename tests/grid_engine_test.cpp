@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "windows/MAIN/MainForm.h"
+#include "testing/TestAccess.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -178,7 +179,7 @@ TEST_F(GridEngine, FrameWidthIsRestoredAfterDrawing)
 TEST(GridFileName, LastPartOfThePath)
 {
     MainForm form;
-    GRID_Init(form);
+    GRID_Init(form.gridSurface());
     struct Case { const char* path; const char* name; };
     for (const Case& c : {Case{"/icons/disk.ico", "disk.ico"}, Case{"disk.ico", "disk.ico"},
                           Case{"/icons/", ""}, Case{"/a/b/c/x y.ico", "x y.ico"}, Case{"/", ""}}) {

@@ -8,6 +8,7 @@
 #include "platform/StoredIcons.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
+#include "testing/TestAccess.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "windows/BADFLIST/BadFileListForm.h"
+#include "testing/TestAccess.h"
 
 #include <QListWidget>
 #include <QWidget>
@@ -230,7 +231,7 @@ TEST(ListRoundTrip, ListBoxToStringAndBack)
 
 class BadFileHandOver : public ::testing::Test {
 protected:
-    void SetUp() override { BFL_Init(); }
+    void SetUp() override { BFL_Init(&BadFileListForm::ShowModal); }
     void TearDown() override { rt::ResetSeams(); installUnexpectedMessageBoxGuard(); }
 };
 
@@ -238,7 +239,7 @@ TEST_F(BadFileHandOver, InitClearsTheShowingFlag)
 {
     BFL_SetShowing(true);
     EXPECT_TRUE(BFL_Showing());
-    BFL_Init();
+    BFL_Init(&BadFileListForm::ShowModal);
     EXPECT_FALSE(BFL_Showing());
 }
 

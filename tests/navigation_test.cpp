@@ -5,6 +5,7 @@
 #include "grid/Grid.h"
 #include "platform/Controls.h"
 #include "windows/MAIN/MainForm.h"
+#include "testing/TestAccess.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -6,6 +6,8 @@
 #include "platform/Error.h"
 #include "platform/Services.h"
 #include "settings/Cfg.h"
+#include "testing/TestAccess.h"
+#include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
 namespace {
@@ -26,15 +28,23 @@ void makeAppPathCurrent()
 }
 } // namespace
 
+void APP_InitModules(MainForm& window)
+{
+    // First: binding help asks for the window's handle, which loads the window, and its
+    // load handling records the directory it opens in.
+    window.App = {&APP_Quit, &APP_SetLastDir};
+    GRID_Init(window.gridSurface());
+    HLP_Init(window);
+    BFL_Init(&BadFileListForm::ShowModal);
+}
+
 void APP_Start()
 {
     AppPath = rt::AppPath();
     makeAppPathCurrent();
     CFG_Init();
     mainForm = new MainForm();
-    GRID_Init(*mainForm);
-    HLP_Init(*mainForm);
-    BFL_Init();
+    APP_InitModules(*mainForm);
     mainForm->show(rt::Modeless);
 }
 

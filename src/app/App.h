@@ -5,10 +5,12 @@ class MainForm;
 
 // The program's entry and exit: make its own directory current, initialise the modules in
 // their order and show the main window; at the end save the directory shown and go.
+// Start-up is where the windows and the modules are wired together.
 void APP_Start();
 // Does not return, except under a test's stand-in for ending the program.
 void APP_Quit();
 void APP_SetLastDir(const QString& dir);
 
-// The main window once APP_Start has made it.
-MainForm* APP_MainForm();
+// Gives `window` the program's operations and binds the modules to it in start-up's order
+// (grid, help, bad-file hand-over). CFG_Init comes before, as at start-up.
+void APP_InitModules(MainForm& window);

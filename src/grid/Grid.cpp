@@ -2,27 +2,24 @@
 
 #include "lists/Bfl.h"
 #include "lists/Lst.h"
+#include "platform/Controls.h"
 #include "platform/Error.h"
 #include "platform/Services.h"
-#include "windows/MAIN/MainForm.h"
+#include "testing/TestAccess.h"
 
 namespace {
 
-MainForm* GridWindow = nullptr;
+GridSurface Surface;
 int GridRows = 0;
 int CellCount = 1;
 int SelectedCell = -1;
 bool GridHasFocus = false;
 
-constexpr int FrameColorFocused = 0;   // black
-constexpr int FrameColorUnfocused = 7; // light grey
-constexpr int FrameColorErase = 15;    // white, the grid's background
-
 // The 2-pixel rectangle around a cell, from its place and size as they are now.
 void drawFrame(int cell, const QColor& color)
 {
-    rt::PictureBox& pic = GridWindow->IconPicture;
-    const rt::Image& c = GridWindow->IconImage[cell];
+    rt::PictureBox& pic = *Surface.IconPicture;
+    const rt::Image& c = (*Surface.IconImage)[cell];
     const int saved = pic.drawWidth();
     pic.setDrawWidth(FrameLineWidth);
     pic.box(c.left() - FrameOffsetLeftTop, c.top() - FrameOffsetLeftTop,
@@ -32,9 +29,9 @@ void drawFrame(int cell, const QColor& color)
 
 } // namespace
 
-void GRID_Init(MainForm& window)
+void GRID_Init(const GridSurface& surface)
 {
-    GridWindow = &window;
+    Surface = surface;
     CellCount = 1;
     SelectedCell = -1;
     GridHasFocus = false;
@@ -42,7 +39,7 @@ void GRID_Init(MainForm& window)
 
 GridSize GRID_Dimensions()
 {
-    const rt::PictureBox& pic = GridWindow->IconPicture;
+    const rt::PictureBox& pic = *Surface.IconPicture;
     return {pic.height() / CellHeight, pic.width() / CellWidth};
 }
 
@@ -61,30 +58,30 @@ CellPos GRID_CellPos(int cell)
 
 void GRID_Clear()
 {
-    GridWindow->IconPicture.cls();
+    Surface.IconPicture->cls();
     for (int i = 0; i < CellCount; ++i)
-        GridWindow->IconImage[i].setVisible(false);
+        (*Surface.IconImage)[i].setVisible(false);
     SelectedCell = -1;
 }
 
 void GRID_Load(const std::vector<IconEntry>& entries)
 {
     const int n = static_cast<int>(entries.size());
-    GridRows = GridWindow->IconPicture.height() / CellHeight;
+    GridRows = Surface.IconPicture->height() / CellHeight;
     GRID_Clear();
     for (int i = CellCount; i <= n - 1; ++i) {
-        GridWindow->IconImage.load(i);
+        Surface.IconImage->load(i);
         CellCount = i + 1;
     }
     QString bad;
     for (int i = 0; i < n; ++i) {
-        rt::Image& cell = GridWindow->IconImage[i];
+        rt::Image& cell = (*Surface.IconImage)[i];
         const CellPos pos = GRID_CellPos(i);
         cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
         try {
             cell.setPicture(rt::LoadPicture(entries[i].FileName));
         } catch (const rt::Error&) {
-            cell.setPicture(GridWindow->LoadErrorIconImage.picture());
+            cell.setPicture(Surface.LoadErrorIconImage->picture());
             bad += GRID_FileNameOf(entries[i].FileName) + LST_NameEnd;
         }
         cell.setVisible(true);

@@ -2,7 +2,20 @@
 #include <QString>
 #include <vector>
 
-class MainForm;
+namespace rt {
+class Image;
+class ImageArray;
+class Label;
+class PictureBox;
+} // namespace rt
+
+// What the engine draws on, handed over by the window that shows the grid.
+struct GridSurface {
+    rt::PictureBox* IconPicture = nullptr;           // the grid's area, holding the cells
+    rt::ImageArray* IconImage = nullptr;             // the cells, element 0 from the layout
+    const rt::Image* LoadErrorIconImage = nullptr;   // its picture stands in for a bad icon
+    rt::Label* FileLabel = nullptr;                  // shows the selected cell's file name
+};
 
 // One cell of the page on screen: the icon file's full path and its place in the file list.
 struct IconEntry {
@@ -32,13 +45,18 @@ inline constexpr int CellMarginY = 70;
 inline constexpr int GRID_FOCUS_GOT = 1;
 inline constexpr int GRID_FOCUS_LOST = 2;
 
+// Colours of the selection frame, as colour numbers.
+inline constexpr int FrameColorFocused = 0;   // black
+inline constexpr int FrameColorUnfocused = 7; // light grey
+inline constexpr int FrameColorErase = 15;    // white, the grid's background
+
 // The frame lies this far outside a cell's left and top edges and beyond its right and
 // bottom edges; it is drawn this many pixels wide.
 inline constexpr int FrameOffsetLeftTop = 45;
 inline constexpr int FrameOffsetRightBottom = 30;
 inline constexpr int FrameLineWidth = 2;
 
-void GRID_Init(MainForm& window);
+void GRID_Init(const GridSurface& surface);
 GridSize GRID_Dimensions();
 RowCol GRID_RowCol(int cell);
 CellPos GRID_CellPos(int cell);
@@ -51,8 +69,3 @@ QString GRID_FileNameOf(const QString& path);
 
 // Draws the selection frame of `cell` in `color` (the loss of focus recolours it so).
 void GRID_DrawFrame(int cell, int colorIndex);
-
-// For tests: the engine's counters.
-int GRID_CellCount();
-int GRID_Rows();
-bool GRID_HasFocus();

@@ -1,16 +1,17 @@
 #include "lists/Bfl.h"
 
 #include "lists/Lst.h"
-#include "platform/Form.h"
-#include "windows/BADFLIST/BadFileListForm.h"
+#include "testing/TestAccess.h"
 
 namespace {
 QString storedList;
 bool showingFlag = false;
+std::function<void()> showBadFileWindow;
 } // namespace
 
-void BFL_Init()
+void BFL_Init(std::function<void()> showWindow)
 {
+    showBadFileWindow = std::move(showWindow);
     showingFlag = false;
 }
 
@@ -19,8 +20,8 @@ void BFL_Show(const QString& list)
     storedList = list;
     if (showingFlag)
         return;
-    BadFileListForm form;
-    form.show(rt::Modal);
+    if (showBadFileWindow)
+        showBadFileWindow();
 }
 
 void BFL_FillList(rt::ListBox& list)

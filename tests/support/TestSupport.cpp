@@ -1,10 +1,8 @@
 #include "TestSupport.h"
 
 #include "app/App.h"
-#include "grid/Grid.h"
-#include "help/Hlp.h"
-#include "lists/Bfl.h"
 #include "settings/Cfg.h"
+#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
 #include <QBuffer>
@@ -27,9 +25,7 @@ void installUnexpectedMessageBoxGuard()
 void initModulesFor(MainForm& form)
 {
     CFG_Init();
-    GRID_Init(form);
-    HLP_Init(form);
-    BFL_Init();
+    APP_InitModules(form);
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() : previous_(rt::seams().msgBox)

@@ -7,7 +7,6 @@
 
 namespace {
 const QColor LightGrey(192, 192, 192);
-constexpr std::int32_t BadFileHelpContext = 200;
 } // namespace
 
 BadFileListForm::BadFileListForm()
@@ -23,7 +22,7 @@ BadFileListForm::BadFileListForm()
     HelpBtn.move(1500, 2940, 915, 375);
     HelpBtn.setCaption("&Help");
     HelpBtn.setTabIndex(1);
-    HelpBtn.onClick = [] { HLP_Context(BadFileHelpContext); };
+    HelpBtn.onClick = [] { HLP_Context(HLP_CONTEXT_BAD_FILES); };
 
     OkBtn.move(420, 2940, 915, 375);
     OkBtn.setCaption("&Ok");
@@ -49,6 +48,12 @@ BadFileListForm::BadFileListForm()
 }
 
 BadFileListForm::~BadFileListForm() = default;
+
+void BadFileListForm::ShowModal()
+{
+    BadFileListForm form;
+    form.show(rt::Modal);
+}
 
 void BadFileListForm::onLoad()
 {

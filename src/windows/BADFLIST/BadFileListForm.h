@@ -13,6 +13,9 @@ public:
     rt::ListBox FileList;
     rt::Label Label1;
 
+    // Shows the window modally and returns once it is closed.
+    static void ShowModal();
+
     void onLoad() override;
     void onPaintForm() override;
     void onUnload(bool& cancel) override;

@@ -1,7 +1,6 @@
 // The main window's commands: copy, help, About and quit.
 #include "windows/MAIN/MainForm.h"
 
-#include "app/App.h"
 #include "help/Hlp.h"
 #include "platform/Services.h"
 #include "windows/ABOUT/AboutForm.h"
@@ -30,10 +29,10 @@ void MainForm::AboutBtn_Click()
 
 void MainForm::QuitBtn_Click()
 {
-    APP_Quit();
+    App.Quit();
 }
 
 void MainForm::onUnload(bool&)
 {
-    APP_Quit();
+    App.Quit();
 }

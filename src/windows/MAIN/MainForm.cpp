@@ -39,6 +39,11 @@ MainForm::MainForm()
 
 MainForm::~MainForm() = default;
 
+GridSurface MainForm::gridSurface()
+{
+    return {&IconPicture, &IconImage, &LoadErrorIconImage, &FileLabel};
+}
+
 void MainForm::layout()
 {
     setCaption("Zintara");

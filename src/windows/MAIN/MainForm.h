@@ -4,6 +4,7 @@
 #include "platform/Form.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 // What one of the resizable controls keeps when the window changes size (twips; -1 where
@@ -20,6 +21,13 @@ struct ControlAnchor {
 inline constexpr int AnchorCount = 11;
 inline constexpr int MinFormWidth = 5000;
 inline constexpr int MinFormHeight = 3150;
+
+// The program's operations the main window calls. Start-up sits above the window and
+// hands them over, so the window never reaches up to it by name.
+struct ProgramOperations {
+    std::function<void()> Quit;                         // APP_Quit: save Last Dir and end
+    std::function<void(const QString& dir)> SetLastDir; // APP_SetLastDir: record the directory shown
+};
 
 // The main window: the directory and drive choosers, the icon grid with its scroll bar, the
 // selected file's name and the four commands.
@@ -47,6 +55,11 @@ public:
     rt::Label Label2;
     rt::Label Label1;
     rt::Label FilePromptLabel;
+
+    ProgramOperations App;
+
+    // What the grid engine draws on: the grid, its cells, the load-error picture, the name.
+    GridSurface gridSurface();
 
     // Window state.
     bool WindowReady = false;

@@ -14,6 +14,7 @@ void restoreFocus(rt::Control* control)
     try {
         control->setFocus();
     } catch (const rt::Error&) {
+        // The control went hidden or disabled meanwhile: the focus stays where it is.
     }
 }
 
@@ -100,10 +101,7 @@ void MainForm::SetupIconScroll()
 
 void MainForm::ShowFileName(const QString& path)
 {
-    QString name = path;
-    for (qsizetype slash = name.indexOf('/'); slash >= 0; slash = name.indexOf('/'))
-        name = name.mid(slash + 1);
-    FileLabel.setCaption(name);
+    FileLabel.setCaption(GRID_FileNameOf(path));
 }
 
 void MainForm::selectCell(int cell)
@@ -215,7 +213,7 @@ void MainForm::IconPicture_LostFocus()
     GRID_FocusChanged(GRID_FOCUS_LOST);
     if (FileList.listCount() == 0 || GRID_Selected() < 0)
         return;
-    GRID_DrawFrame(GRID_Selected(), 7);
+    GRID_DrawFrame(GRID_Selected(), FrameColorUnfocused);
 }
 
 void MainForm::IconScroll_Change()

@@ -1,7 +1,6 @@
 // The main window's start-up and the chain of drive, directory and file lists.
 #include "windows/MAIN/MainForm.h"
 
-#include "app/App.h"
 #include "look/Bvl.h"
 #include "platform/Error.h"
 #include "platform/Services.h"
@@ -27,16 +26,18 @@ void MainForm::onLoad()
     QString dir = CFG_GetLastDir();
     if (!MAIN_DirExists(dir)) {
         dir = rt::CurDir();
-        APP_SetLastDir(dir);
+        App.SetLastDir(dir);
     }
     // Either assignment may fail; the other is still made and nothing is reported.
     try {
         DriveList.setDrive(dir);
     } catch (const rt::Error&) {
+        // The directory list below still gets its chance; the window opens either way.
     }
     try {
         DirList.setPath(dir);
     } catch (const rt::Error&) {
+        // The window opens with the lists as they are; the user can pick another directory.
     }
     if (MAIN_NormalizePath(dir) == MAIN_NormalizePath(rt::CurDir()))
         FileList_PathChange();
@@ -93,6 +94,7 @@ void MainForm::DirList_Change()
         try {
             DirList.setPath(shown);
         } catch (const rt::Error&) {
+            // The shown directory went too: the error for the target was already reported.
         }
     };
     try {
@@ -124,7 +126,7 @@ void MainForm::DirList_KeyPress(int ascii)
 void MainForm::FileList_PathChange()
 {
     const QString dir = FileList.path();
-    APP_SetLastDir(dir);
+    App.SetLastDir(dir);
     if (WindowReady)
         RefreshIconGrid();
     else
@@ -144,6 +146,7 @@ bool MAIN_DirExists(const QString& path)
     try {
         rt::ChDir(saved);
     } catch (const rt::Error&) {
+        // The previous directory vanished meanwhile; the answer about `path` still holds.
     }
     return true;
 }
