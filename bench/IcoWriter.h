@@ -1,12 +1,35 @@
 #pragma once
-// Writes .ico files in memory for the benchmarks' inputs: 32-bit bitmap frames with their
+// Draws pictures and writes .ico files in memory for the benchmarks' inputs: 32-bit bitmap frames with their
 // AND masks, PNG frames, and the icon directory in front of them.
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
 #include <vector>
 
 namespace icowriter {
+
+// A picture of `side` pixels whose colours follow `seed`: a shaded disc with a bar, so that
+// PNG frames compress like real icons, not like flat colour.
+inline QImage drawn(int side, int seed)
+{
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, side, side);
+    g.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 200, 255));
+    g.setColorAt(1, QColor::fromHsv((seed * 47 + 120) % 360, 255, 160));
+    p.setBrush(g);
+    p.setPen(QPen(Qt::black, std::max(1, side / 32)));
+    p.drawEllipse(QRectF(side * 0.08, side * 0.08, side * 0.84, side * 0.84));
+    p.setBrush(QColor(255, 255, 255, 180));
+    p.drawRect(QRectF(side * 0.3, side * 0.3, side * 0.4, side * 0.2));
+    return img;
+}
+
 
 inline void le16(QByteArray& b, int v) { b.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); }
 inline void le32(QByteArray& b, quint32 v)

@@ -19,7 +19,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -33,18 +32,6 @@ namespace {
 using namespace icowriter;
 
 // ---- icon files, written at start -----------------------------------------------------
-
-QImage drawn(int side, int seed)
-{
-    QImage img(side, side, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor::fromHsv((seed * 47) % 360, 200, 230));
-    p.setPen(QPen(Qt::black, std::max(1, side / 32)));
-    p.drawEllipse(QRectF(side * 0.08, side * 0.08, side * 0.84, side * 0.84));
-    return img;
-}
 
 
 // ---- the shown main window ------------------------------------------------------------

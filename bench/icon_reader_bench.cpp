@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,23 +20,6 @@ namespace {
 using namespace icowriter;
 
 // ---- inputs, written at start ----------------------------------------------------------
-
-QImage drawn(int side, int seed)
-{
-    QImage img(side, side, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, side, side);
-    g.setColorAt(0, QColor::fromHsv((seed * 47) % 360, 200, 255));
-    g.setColorAt(1, QColor::fromHsv((seed * 47 + 120) % 360, 255, 160));
-    p.setBrush(g);
-    p.setPen(QPen(Qt::black, std::max(1, side / 32)));
-    p.drawEllipse(QRectF(side * 0.08, side * 0.08, side * 0.84, side * 0.84));
-    p.setBrush(QColor(255, 255, 255, 180));
-    p.drawRect(QRectF(side * 0.3, side * 0.3, side * 0.4, side * 0.2));
-    return img;
-}
 
 // Frames by side; a side of 256 or more is stored as PNG, the rest as 32-bit bitmaps.
 QByteArray icon(const std::vector<int>& sides)

@@ -33,14 +33,6 @@ struct HelpCall {
     std::int32_t data;
 };
 
-QStringList itemsOf(const rt::ListBox& list)
-{
-    QStringList items;
-    for (int i = 0; i < list.listCount(); ++i)
-        items << list.list(i);
-    return items;
-}
-
 class BadFileWindow : public ::testing::Test {
 protected:
     void SetUp() override

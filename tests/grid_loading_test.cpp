@@ -41,14 +41,6 @@ QStringList iconNames(int n)
     return names;
 }
 
-QStringList itemsOf(const rt::ListBox& list)
-{
-    QStringList items;
-    for (int i = 0; i < list.listCount(); ++i)
-        items << list.list(i);
-    return items;
-}
-
 // Counts paint events of a widget and notes how many of the grid's cells were visible at
 // each of them.
 class PaintProbe : public QObject {

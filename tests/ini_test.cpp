@@ -223,7 +223,7 @@ TEST_F(IniTest, DeleteOnAReadOnlyFileFailsAndKeepsIt)
     EXPECT_TRUE(messages.empty()) << "a failed write shows nothing";
 }
 
-// keys[0] holds the first name: the list is 0-based where the original's array is 1-based.
+// keys[0] holds the first name: the list is 0-based.
 TEST_F(IniTest, GetKeysListsTheNamesInFileOrder)
 {
     INI_Init();

@@ -30,21 +30,13 @@ QString ls(const char* text)
     return s;
 }
 
-QStringList itemsOf(const rt::ListBox& list)
-{
-    QStringList items;
-    for (int i = 0; i < list.listCount(); ++i)
-        items << list.list(i);
-    return items;
-}
-
-QStringList itemsOf(const BadFileListForm& form) { return itemsOf(form.FileList); }
+QStringList itemsOf(const BadFileListForm& form) { return testing_support::itemsOf(form.FileList); }
 
 } // namespace
 
 // ---- the format ---------------------------------------------------------------------
 
-TEST(ListString, TheSpecExampleIsThirteenCharacters)
+TEST(ListString, TwoNamesMakeThirteenCharacters)
 {
     const QString s = LST_FromArray({"a.ico", "b.ico"});
     ASSERT_EQ(s.size(), 13);

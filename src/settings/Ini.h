@@ -23,7 +23,7 @@ void INI_DeleteKey(const QString& file, const QString& section, const QString& k
 // Removes `section` with all its lines; the outcome goes to INI_LastStatus.
 void INI_DeleteSection(const QString& file, const QString& section);
 // Fills `keys` with the key names of `section` in file order. The list is 0-based:
-// keys[0] is the first key (the array of the original routine starts at 1). Names that do
+// keys[0] is the first key. Names that do
 // not fit the buffer are left off; the last one listed may be cut.
 void INI_GetKeys(const QString& file, const QString& section, QStringList& keys);
 // True when the last write or delete succeeded; False after INI_Init.

@@ -2,15 +2,8 @@
 # The bad-file window's Help button opens the help viewer at the bad-file topic while the
 # bad-file window stays open and usable, and can be pressed again.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
 . "$(dirname "$0")/lib.sh"
-e2e_start_display
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
+e2e_begin "$@"
 mkdir -p "$work/icons"
 e2e_icon "$work/icons/good.ico" blue
 echo "not an icon" > "$work/icons/broken.ico"

@@ -8,19 +8,8 @@
 #
 # Arguments: the program's directory (bin), an output directory for screenshots.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
 . "$(dirname "$0")/lib.sh"
-for tool in icotool xdotool xwininfo xprop import python3; do
-    command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is missing (scripts/install-deps.sh)"
-done
-e2e_start_display
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
+e2e_begin "$@" icotool xdotool xwininfo xprop import python3
 mkdir -p "$work/png" "$work/mixed" "$work/forty"
 
 # Solid 32 x 32 PNGs, then icons of them by icotool; broken copies by hand.

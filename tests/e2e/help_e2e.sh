@@ -3,15 +3,8 @@
 # viewer window that later requests reuse; a topic by number, the quit request, and the
 # viewer's own page for a missing file.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
 . "$(dirname "$0")/lib.sh"
-e2e_start_display
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
+e2e_begin "$@"
 [ -x "$prog/zintara-help" ] || e2e_fail "zintara-help is not beside the program"
 [ -f "$prog/zintar.hlp" ] || e2e_fail "zintar.hlp is not beside the program"
 

@@ -35,6 +35,26 @@ e2e_start_display() {
     fi
 }
 
+# The start of every run: arguments (the program's directory, an output directory for
+# screenshots) into E2E_BIN and OUT (absolute), tools checked, a display up, and a private
+# copy of the program in $prog inside a fresh work directory $work.
+# Usage: e2e_begin "$@" [tool ...]
+e2e_begin() {
+    E2E_BIN=${1:?program directory}
+    OUT=${2:?output directory}
+    shift 2
+    mkdir -p "$OUT"
+    OUT=$(cd "$OUT" && pwd)
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is missing (scripts/install-deps.sh)"
+    done
+    e2e_start_display
+    work=$(mktemp -d)
+    prog="$work/program"
+    e2e_program_dir "$prog"
+}
+
 # Copies the program's directory to $1, so that its settings file is private to the run.
 e2e_program_dir() {
     mkdir -p "$1"

@@ -10,59 +10,12 @@
 #
 # Arguments: the program's directory (bin), an output directory for screenshots.
 set -u
-BIN=${1:?bin dir}
-OUT=${2:?output dir}
-
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed"
-    exit 0
-fi
-for tool in openbox xdotool xwininfo import convert python3; do
-    command -v "$tool" >/dev/null 2>&1 || { echo "FAIL: $tool is missing"; exit 1; }
-done
-
-rm -rf "$OUT"
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
-
-# ---- a display of our own ----------------------------------------------------------
-DISPLAY_NUM=
-for n in $(seq 71 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        DISPLAY_NUM=$n
-        break
-    fi
-done
-[ -n "$DISPLAY_NUM" ] || { echo "FAIL: no free display"; exit 1; }
-export DISPLAY=":$DISPLAY_NUM"
-
-PIDS=()
-cleanup() {
-    local pid
-    for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do
-        pid=${PIDS[$i]}
-        kill "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-}
-trap cleanup EXIT
-
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >"$OUT/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 1 50); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "FAIL: Xvfb did not start"; exit 1; }
-openbox >"$OUT/openbox.log" 2>&1 &
-PIDS+=($!)
-sleep 1
+. "$(dirname "$0")/lib.sh"
+e2e_begin "$@" openbox xdotool xwininfo import convert python3
 
 # ---- the program in a directory of its own, and the icons ---------------------------
-APP="$OUT/app"
-ICONS="$OUT/icons"
-cp -r "$BIN" "$APP"
-rm -f "$APP/zintar.ini"
+APP="$prog"
+ICONS="$work/icons"
 mkdir -p "$ICONS"
 printf '[App]\r\nLast Dir=%s\r\n' "$ICONS" >"$APP/zintar.ini"
 
@@ -130,7 +83,7 @@ pixels() { /usr/bin/env python3 "$OUT/pixels.py" "$SHOT" "$@"; }
 cd "$OUT"
 "$APP/zintara" >"$OUT/zintara.log" 2>&1 &
 APP_PID=$!
-PIDS+=($APP_PID)
+e2e_pids+=($APP_PID)
 
 WIN=
 for _ in $(seq 1 100); do
@@ -287,7 +240,7 @@ expect_state "double click cell 13" 8 13 21
 # ---- covered and uncovered ------------------------------------------------------------
 xmessage -geometry 520x320+$((CX - 20))+$((CY - 20)) "cover" &
 COVER=$!
-PIDS+=($COVER)
+e2e_pids+=($COVER)
 sleep 1
 shot covered
 got=$(pixels "$((CX + 7)),$((CY + 19))")

@@ -3,15 +3,8 @@
 # shows its main window at the designed size, comes back where it was quit, and ends even
 # when its settings file cannot be written.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
 . "$(dirname "$0")/lib.sh"
-e2e_start_display
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
+e2e_begin "$@"
 mkdir -p "$work/elsewhere" "$work/icons"
 for c in red green blue; do e2e_icon "$work/icons/$c.ico" "$c"; done
 

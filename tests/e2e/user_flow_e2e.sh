@@ -5,16 +5,9 @@
 # again, move up a directory and close the window through the window manager. The
 # directory shown last is saved each time.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
 . "$(dirname "$0")/lib.sh"
 command -v xclip >/dev/null || { echo "SKIP: xclip is not installed"; exit 0; }
-e2e_start_display
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
+e2e_begin "$@"
 icons="$work/my icons"
 mkdir -p "$icons/next" "$work/elsewhere"
 for c in red green blue; do e2e_icon "$icons/$c.ico" "$c"; done

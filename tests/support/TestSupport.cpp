@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/App.h"
+#include "platform/Controls.h"
 #include "settings/Cfg.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
@@ -123,6 +124,14 @@ void showAndPaint(rt::Form& form)
     form.show(rt::Modeless);
     (void)QTest::qWaitForWindowExposed(form.window());
     settle();
+}
+
+QStringList itemsOf(const rt::ListBox& list)
+{
+    QStringList items;
+    for (int i = 0; i < list.listCount(); ++i)
+        items << list.list(i);
+    return items;
 }
 
 QColor layerPixel(const rt::Canvas& canvas, int x, int y)

@@ -16,6 +16,9 @@
 #include <ostream>
 
 class MainForm;
+namespace rt {
+class ListBox;
+}
 
 // Readable failure messages for Qt strings in EXPECT_EQ.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -104,6 +107,9 @@ void initModulesFor(class ::MainForm& form);
 void showAndPaint(rt::Form& form);
 // Processes events for a short while (queued paints, timers at 0).
 void settle(int rounds = 5);
+
+// The lines of a list box, in order.
+QStringList itemsOf(const rt::ListBox& list);
 
 // The colour of a pixel of a surface's retained layer, in pixels of its client area.
 QColor layerPixel(const rt::Canvas& canvas, int x, int y);
