@@ -11,7 +11,7 @@ public:
     rt::CommandButton HelpBtn;
     rt::CommandButton OkBtn;
     rt::ListBox FileList;
-    rt::Label Label1;
+    rt::Label Label1;  // the heading above the list
 
     // Shows the window modally and returns once it is closed.
     static void ShowModal();

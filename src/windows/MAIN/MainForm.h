@@ -52,8 +52,8 @@ public:
     rt::DriveList DriveList;
     rt::Image LoadErrorIconImage;
     rt::Label DrivePromptLabel;
-    rt::Label Label2;
-    rt::Label Label1;
+    rt::Label Label2;  // "&Icons" above the grid
+    rt::Label Label1;  // "&Directories" above the directory list
     rt::Label FilePromptLabel;
 
     ProgramOperations App;
