@@ -10,7 +10,7 @@
 #include "platform/Controls.h"
 #include "platform/Picture.h"
 #include "platform/Services.h"
-#include "settings/Cfg.h"
+#include "settings/SavedSettings.h"
 #include "windows/MAIN/MainForm.h"
 
 #include "IcoWriter.h"

@@ -2,12 +2,12 @@
 // every paint, the showing flag, OK / Enter / the control menu close it, Help opens topic
 // 200 and leaves it open, and a long list scrolls.
 #include "TestSupport.h"
-#include "help/Hlp.h"
-#include "lists/Bfl.h"
-#include "lists/Lst.h"
+#include "help/HelpAccess.h"
+#include "lists/BadFileList.h"
+#include "lists/ListStrings.h"
 #include "platform/Controls.h"
-#include "windows/BADFLIST/BadFileListForm.h"
 #include "testing/TestAccess.h"
+#include "windows/BADFLIST/BadFileListForm.h"
 
 #include <QApplication>
 #include <QListWidget>

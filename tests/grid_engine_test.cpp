@@ -1,8 +1,8 @@
 // The grid engine: cell geometry, the selection frame's pixels, clearing and focus colours.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "windows/MAIN/MainForm.h"
 #include "testing/TestAccess.h"
+#include "windows/MAIN/MainForm.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

@@ -3,12 +3,12 @@
 // icons written by an independent writer (icoutils' icotool).
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "lists/Bfl.h"
+#include "lists/BadFileList.h"
 #include "platform/Controls.h"
 #include "platform/StoredIcons.h"
+#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
-#include "testing/TestAccess.h"
 
 #include <QApplication>
 #include <QFile>

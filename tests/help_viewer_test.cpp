@@ -1,4 +1,4 @@
-#include "help/Hlp.h"
+#include "help/HelpAccess.h"
 #include "platform/helpviewer/HelpFile.h"
 #include "platform/helpviewer/HelpInstance.h"
 #include "platform/helpviewer/HelpRender.h"

@@ -1,11 +1,11 @@
 // List strings and the bad-file list hand-over.
 #include "TestSupport.h"
-#include "lists/Bfl.h"
-#include "lists/Lst.h"
+#include "lists/BadFileList.h"
+#include "lists/ListStrings.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
-#include "windows/BADFLIST/BadFileListForm.h"
 #include "testing/TestAccess.h"
+#include "windows/BADFLIST/BadFileListForm.h"
 
 #include <QListWidget>
 #include <QWidget>

@@ -6,9 +6,9 @@
 #include "grid/Grid.h"
 #include "platform/Drives.h"
 #include "platform/Services.h"
+#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
-#include "testing/TestAccess.h"
 
 #include <QComboBox>
 #include <QDir>

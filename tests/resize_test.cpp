@@ -4,8 +4,8 @@
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "platform/Controls.h"
-#include "windows/MAIN/MainForm.h"
 #include "testing/TestAccess.h"
+#include "windows/MAIN/MainForm.h"
 
 #include <QApplication>
 #include <QScreen>

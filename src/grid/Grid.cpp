@@ -1,7 +1,7 @@
 #include "grid/Grid.h"
 
-#include "lists/Bfl.h"
-#include "lists/Lst.h"
+#include "lists/BadFileList.h"
+#include "lists/ListStrings.h"
 #include "platform/Controls.h"
 #include "platform/Error.h"
 #include "platform/Services.h"

@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "platform/Controls.h"
-#include "settings/Cfg.h"
+#include "settings/SavedSettings.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 

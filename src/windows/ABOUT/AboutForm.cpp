@@ -1,6 +1,6 @@
 #include "windows/ABOUT/AboutForm.h"
 
-#include "look/Bvl.h"
+#include "look/Bevels.h"
 #include "platform/Fonts.h"
 #include "platform/StoredIcons.h"
 

@@ -1,8 +1,8 @@
 #include "windows/BADFLIST/BadFileListForm.h"
 
-#include "help/Hlp.h"
-#include "lists/Bfl.h"
-#include "look/Bvl.h"
+#include "help/HelpAccess.h"
+#include "lists/BadFileList.h"
+#include "look/Bevels.h"
 #include "platform/Fonts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The main window's commands: copy, help, About and quit.
 #include "windows/MAIN/MainForm.h"
 
-#include "help/Hlp.h"
+#include "help/HelpAccess.h"
 #include "platform/Services.h"
 #include "windows/ABOUT/AboutForm.h"
 

@@ -1,10 +1,10 @@
 // The main window's start-up and the chain of drive, directory and file lists.
 #include "windows/MAIN/MainForm.h"
 
-#include "look/Bvl.h"
+#include "look/Bevels.h"
 #include "platform/Error.h"
 #include "platform/Services.h"
-#include "settings/Cfg.h"
+#include "settings/SavedSettings.h"
 
 void MainForm::onLoad()
 {

@@ -1,4 +1,4 @@
-#include "help/Hlp.h"
+#include "help/HelpAccess.h"
 
 #include "platform/Form.h"
 #include "platform/Services.h"

@@ -1,4 +1,4 @@
-#include "settings/Ini.h"
+#include "settings/ProfileAccess.h"
 
 #include "platform/ProfileFile.h"
 #include "platform/Services.h"

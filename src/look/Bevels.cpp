@@ -1,4 +1,4 @@
-#include "look/Bvl.h"
+#include "look/Bevels.h"
 
 #include "platform/Control.h"
 #include "platform/Form.h"

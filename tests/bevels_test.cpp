@@ -2,12 +2,12 @@
 // the paint handling of every window, read from the retained layer and from the window as
 // it is rendered; frames after covering, uncovering and resizing.
 #include "TestSupport.h"
-#include "look/Bvl.h"
+#include "lists/BadFileList.h"
+#include "look/Bevels.h"
 #include "platform/Controls.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
-#include "lists/Bfl.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

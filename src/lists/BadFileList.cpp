@@ -1,6 +1,6 @@
-#include "lists/Bfl.h"
+#include "lists/BadFileList.h"
 
-#include "lists/Lst.h"
+#include "lists/ListStrings.h"
 #include "testing/TestAccess.h"
 
 namespace {

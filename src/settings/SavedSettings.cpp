@@ -1,6 +1,6 @@
-#include "settings/Cfg.h"
+#include "settings/SavedSettings.h"
 
-#include "settings/Ini.h"
+#include "settings/ProfileAccess.h"
 
 namespace {
 

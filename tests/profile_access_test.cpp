@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "settings/Ini.h"
+#include "settings/ProfileAccess.h"
 
 #include "platform/Services.h"
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "settings/Cfg.h"
+#include "settings/SavedSettings.h"
 
 #include "platform/Services.h"
 

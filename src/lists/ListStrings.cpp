@@ -1,4 +1,4 @@
-#include "lists/Lst.h"
+#include "lists/ListStrings.h"
 
 #include "platform/Controls.h"
 
