@@ -8,9 +8,10 @@
 #include "grid/Grid.h"
 #include "help/Hlp.h"
 #include "lists/Bfl.h"
-#include "platform/Controls.h"
+#include "platform/Events.h"
+#include "platform/PictureControls.h"
+#include "platform/Seams.h"
 #include "platform/Picture.h"
-#include "platform/Services.h"
 #include "settings/Cfg.h"
 #include "windows/MAIN/MainForm.h"
 

@@ -5,7 +5,8 @@
 #include "help/Hlp.h"
 #include "lists/Bfl.h"
 #include "lists/Lst.h"
-#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/Seams.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 
 #include <QApplication>

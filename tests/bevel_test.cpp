@@ -3,7 +3,10 @@
 // it is rendered; frames after covering, uncovering and resizing.
 #include "TestSupport.h"
 #include "look/Bvl.h"
-#include "platform/Controls.h"
+#include "platform/Canvas.h"
+#include "platform/Control.h"
+#include "platform/PictureControls.h"
+#include "platform/SimpleControls.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

@@ -2,7 +2,8 @@
 #include "TestSupport.h"
 #include "lists/Bfl.h"
 #include "lists/Lst.h"
-#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/Seams.h"
 #include "platform/Form.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 

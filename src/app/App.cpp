@@ -4,7 +4,8 @@
 #include "help/Hlp.h"
 #include "lists/Bfl.h"
 #include "platform/Error.h"
-#include "platform/Services.h"
+#include "platform/Directories.h"
+#include "platform/EndProgram.h"
 #include "settings/Cfg.h"
 #include "windows/MAIN/MainForm.h"
 

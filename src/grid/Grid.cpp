@@ -3,7 +3,8 @@
 #include "lists/Bfl.h"
 #include "lists/Lst.h"
 #include "platform/Error.h"
-#include "platform/Services.h"
+#include "platform/Events.h"
+#include "platform/PictureControls.h"
 #include "windows/MAIN/MainForm.h"
 
 namespace {

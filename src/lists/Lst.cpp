@@ -1,6 +1,6 @@
 #include "lists/Lst.h"
 
-#include "platform/Controls.h"
+#include "platform/ListBox.h"
 
 namespace {
 

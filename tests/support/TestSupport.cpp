@@ -4,6 +4,7 @@
 #include "grid/Grid.h"
 #include "help/Hlp.h"
 #include "lists/Bfl.h"
+#include "platform/MessageBox.h"
 #include "settings/Cfg.h"
 #include "windows/MAIN/MainForm.h"
 

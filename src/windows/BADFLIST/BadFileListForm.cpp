@@ -3,10 +3,11 @@
 #include "help/Hlp.h"
 #include "lists/Bfl.h"
 #include "look/Bvl.h"
-#include "platform/Fonts.h"
+#include "platform/ApplicationLook.h"
+#include "platform/Colors.h"
 
 namespace {
-const QColor LightGrey(192, 192, 192);
+using rt::colors::LightGrey;
 constexpr std::int32_t BadFileHelpContext = 200;
 } // namespace
 

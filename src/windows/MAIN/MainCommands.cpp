@@ -3,7 +3,8 @@
 
 #include "app/App.h"
 #include "help/Hlp.h"
-#include "platform/Services.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
 #include "windows/ABOUT/AboutForm.h"
 
 void MainForm::CopyBtn_Click()

@@ -4,7 +4,8 @@
 #include "app/App.h"
 #include "look/Bvl.h"
 #include "platform/Error.h"
-#include "platform/Services.h"
+#include "platform/Directories.h"
+#include "platform/MessageBox.h"
 #include "settings/Cfg.h"
 
 void MainForm::onLoad()
