@@ -155,13 +155,11 @@ void Canvas::cls()
 
 void Canvas::addWindowless(WindowlessControl* control)
 {
-    windowless_.push_back(control);
     windowlessIndex_.add(control);
 }
 
 void Canvas::removeWindowless(WindowlessControl* control)
 {
-    windowless_.erase(std::remove(windowless_.begin(), windowless_.end(), control), windowless_.end());
     windowlessIndex_.remove(control);
 }
 

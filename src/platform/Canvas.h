@@ -81,7 +81,6 @@ public:
     void paintSurface(QWidget* widget, const QRect& dirty);
     void surfaceResized();
     WindowlessControl* windowlessAt(const QPoint& px) const;
-    const std::vector<WindowlessControl*>& windowless() const { return windowless_; }
     std::vector<Control*>& children() { return children_; }
 
 private:
@@ -96,7 +95,6 @@ private:
     double currentX_ = 0, currentY_ = 0;
     QImage layer_;
     QRect drawnPx_;  // bounds of everything drawn on the layer since it was last cleared
-    std::vector<WindowlessControl*> windowless_;
     WindowlessIndex windowlessIndex_;
     std::vector<Control*> children_;
     bool paintQueued_ = false, inPaint_ = false, paintAgain_ = false;

@@ -62,6 +62,10 @@ public:
     virtual QWidget* widget() const { return nullptr; }
     // The surface on which the control holds controls of its own (a picture box), or null.
     virtual Canvas* innerCanvas() { return nullptr; }
+    // Whether the control's caption marks an access key with "&" (a label's does), and
+    // the control its access key gives the focus to.
+    virtual bool hasAccessKey() const { return false; }
+    virtual void setAccessKeyTarget(QWidget* target) { (void)target; }
 
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;

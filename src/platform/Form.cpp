@@ -1,13 +1,12 @@
 #include "platform/Form.h"
 
+#include "platform/Control.h"
 #include "platform/FormWidget.h"
 #include "platform/Seams.h"
-#include "platform/SimpleControls.h"
 #include "platform/Units.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLabel>
 #include <QPointer>
 #include <QShortcut>
 #include <QTimer>
@@ -384,12 +383,11 @@ void Form::finishLayout()
     }
     // A label's access key moves the focus to the next control in tab order that takes it.
     for (size_t i = 0; i < all.size(); ++i) {
-        auto* label = dynamic_cast<Label*>(all[i]);
-        if (!label || !label->caption().contains('&'))
+        if (!all[i]->hasAccessKey())
             continue;
         for (size_t j = i + 1; j < all.size(); ++j)
             if (all[j]->widget() && all[j]->takesFocus() && all[j]->tabStop()) {
-                label->label()->setBuddy(all[j]->widget());
+                all[i]->setAccessKeyTarget(all[j]->widget());
                 break;
             }
     }

@@ -10,7 +10,6 @@ class Form;
 class FormWidget : public SurfaceWidget {
 public:
     explicit FormWidget(Form* form);
-    Form* form() const { return form_; }
     bool blocksInput() const;
 
 protected:

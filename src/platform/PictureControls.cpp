@@ -38,10 +38,7 @@ void PictureBox::surfaceClicked()
         onClick();
 }
 
-Image::Image(Canvas* container, QString name, int index)
-    : WindowlessControl(container, std::move(name)), index_(index)
-{
-}
+Image::Image(Canvas* container, QString name) : WindowlessControl(container, std::move(name)) {}
 
 Image::~Image() = default;
 
@@ -66,7 +63,7 @@ void Image::clicked()
 
 ImageArray::ImageArray(Canvas* container, QString name) : container_(container), name_(std::move(name))
 {
-    elements_.push_back(std::make_unique<Image>(container_, name_, 0));
+    elements_.push_back(std::make_unique<Image>(container_, name_));
     elements_[0]->onClick = [this] { if (onClick) onClick(0); };
 }
 
@@ -75,7 +72,7 @@ void ImageArray::load(int index)
     if (index != count())
         throw Error(QStringLiteral("Control array element %1 cannot be loaded").arg(index));
     const Image& first = *elements_[0];
-    auto element = std::make_unique<Image>(container_, name_, index);
+    auto element = std::make_unique<Image>(container_, name_);
     element->setVisible(false);
     element->move(first.left(), first.top(), first.width(), first.height());
     element->setPicture(first.picture());

@@ -36,18 +36,16 @@ private:
 // A windowless control that shows a picture and can be clicked.
 class Image : public WindowlessControl {
 public:
-    Image(Canvas* container, QString name, int index = 0);
+    Image(Canvas* container, QString name);
     ~Image() override;
     const Picture& picture() const { return picture_; }
     void setPicture(const Picture& picture);
-    int index() const { return index_; }
     void paint(QPainter& painter) const override;
     void clicked() override;
     std::function<void()> onClick;
 
 private:
     Picture picture_;
-    int index_;
 };
 
 // An image control array: element 0 is part of the layout, further elements are created at

@@ -43,6 +43,9 @@ void Label::setCentered(bool on)
 
 void Label::setFont(const QFont& font) { label_->setFont(font); }
 
+bool Label::hasAccessKey() const { return caption_.contains('&'); }
+void Label::setAccessKeyTarget(QWidget* target) { label_->setBuddy(target); }
+
 void Label::applyPalette()
 {
     QPalette pal = label_->palette();

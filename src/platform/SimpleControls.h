@@ -27,6 +27,8 @@ public:
     void setCentered(bool on);
     void setFont(const QFont& font);
     bool takesFocus() const override { return false; }
+    bool hasAccessKey() const override;
+    void setAccessKeyTarget(QWidget* target) override;
     QWidget* widget() const override;
     QLabel* label() const { return label_; }
 

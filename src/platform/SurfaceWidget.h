@@ -11,7 +11,6 @@ class WindowlessControl;
 class SurfaceWidget : public QWidget {
 public:
     SurfaceWidget(Canvas* canvas, QWidget* parent);
-    Canvas* canvas() const { return canvas_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
