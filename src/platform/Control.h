@@ -10,11 +10,6 @@ namespace rt {
 class Canvas;
 class Form;
 
-// Shift states passed with key notifications.
-namespace shift {
-constexpr int Shift = 1, Ctrl = 2, Alt = 4;
-}
-
 // Base of every control: a name, a place in its container (twips), visibility, enabling,
 // focus and a tab index. Windowed controls are a Qt widget; windowless ones (images) are
 // drawn by their container.
