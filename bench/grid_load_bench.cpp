@@ -7,9 +7,12 @@
 // same files) and the window work alone (the same page with one picture already decoded).
 #include "app/App.h"
 #include "grid/Grid.h"
-#include "platform/Controls.h"
+#include "help/HelpAccess.h"
+#include "lists/BadFileList.h"
+#include "platform/Events.h"
 #include "platform/Picture.h"
-#include "platform/Services.h"
+#include "platform/PictureControls.h"
+#include "platform/Seams.h"
 #include "settings/SavedSettings.h"
 #include "windows/MAIN/MainForm.h"
 

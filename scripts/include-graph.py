@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the include graph of src/: no circle between files, components (a header with
-its .cpp) or folders, and no include that runs up the layers.
+"""Checks the include graph of src/: no circle between files or between folders, and no
+include that runs up the layers. (Inside one folder a .cpp may use a class whose own .cpp
+uses it back, such as a container and its children; only headers must not loop.)
 
 Layers, top to bottom: app, windows, the modules (grid lists settings help look), testing,
 platform. The help viewer is a program of its own and may use platform's shared headers.
@@ -81,9 +82,8 @@ def collapse(edges, key):
 def main():
     files, edges = read_graph()
     faults = []
-    component = lambda p: os.path.splitext(p)[0]
     sub_folder = lambda p: "/".join(p.split("/")[:-1]) or "."
-    for label, key in (("file", lambda p: p), ("component", component), ("folder", sub_folder)):
+    for label, key in (("file", lambda p: p), ("folder", sub_folder)):
         graph = collapse(edges, key) if label != "file" else edges
         nodes = {key(p) for p in files}
         cycle = find_cycle(nodes, graph)

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "platform/Fonts.h"
+#include "platform/ApplicationLook.h"
 
 #include <QApplication>
 

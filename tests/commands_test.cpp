@@ -4,7 +4,12 @@
 
 #include "app/App.h"
 #include "grid/Grid.h"
-#include "platform/Services.h"
+#include "platform/Clipboard.h"
+#include "platform/Directories.h"
+#include "platform/MessageBox.h"
+#include "platform/PictureControls.h"
+#include "platform/Seams.h"
+#include "platform/SimpleControls.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/MAIN/MainForm.h"
 

@@ -1,6 +1,8 @@
 #include "help/HelpAccess.h"
 #include "platform/Form.h"
-#include "platform/Services.h"
+#include "platform/MessageBox.h"
+#include "platform/Seams.h"
+#include "platform/WinHelp.h"
 
 #include <QDir>
 #include <QFile>

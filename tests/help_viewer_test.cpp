@@ -1,9 +1,9 @@
 #include "help/HelpAccess.h"
-#include "platform/helpviewer/HelpFile.h"
-#include "platform/helpviewer/HelpInstance.h"
-#include "platform/helpviewer/HelpRender.h"
-#include "platform/helpviewer/HelpRequest.h"
-#include "platform/helpviewer/HelpWindow.h"
+#include "helpviewer/HelpFile.h"
+#include "helpviewer/HelpInstance.h"
+#include "helpviewer/HelpRender.h"
+#include "helpviewer/HelpRequest.h"
+#include "helpviewer/HelpWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "app/App.h"
 #include "grid/Grid.h"
 #include "platform/Drives.h"
-#include "platform/Services.h"
+#include "platform/Directories.h"
 #include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

@@ -1,4 +1,5 @@
-#include "platform/Services.h"
+#include "platform/MessageBox.h"
+#include "platform/Seams.h"
 #include <gtest/gtest.h>
 
 TEST(Services, MsgBoxWithoutTitleCarriesProgramTitle)

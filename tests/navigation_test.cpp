@@ -3,7 +3,6 @@
 // cells, the frame colour following the focus, and the scroll bar's change handling.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "platform/Controls.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 

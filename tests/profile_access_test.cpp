@@ -1,7 +1,9 @@
 #include "TestSupport.h"
 #include "settings/ProfileAccess.h"
 
-#include "platform/Services.h"
+#include "platform/Directories.h"
+#include "platform/MessageBox.h"
+#include "platform/Seams.h"
 
 #include <QDir>
 #include <QFile>

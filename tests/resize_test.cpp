@@ -3,7 +3,7 @@
 // paint on every resize repaints and reloads the grid from its first column, once.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "platform/Controls.h"
+#include "platform/Control.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 

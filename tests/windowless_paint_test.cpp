@@ -3,7 +3,7 @@
 // where they went, anywhere on the surface (across the tiles that index them, at negative
 // places, partly outside); the single-line border around the box.
 #include "TestSupport.h"
-#include "platform/Controls.h"
+#include "platform/PictureControls.h"
 #include "platform/Form.h"
 
 #include <QWidget>

@@ -2,9 +2,9 @@
 
 #include "lists/BadFileList.h"
 #include "lists/ListStrings.h"
-#include "platform/Controls.h"
 #include "platform/Error.h"
-#include "platform/Services.h"
+#include "platform/Events.h"
+#include "platform/PictureControls.h"
 #include "testing/TestAccess.h"
 
 namespace {

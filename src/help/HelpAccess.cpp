@@ -1,7 +1,8 @@
 #include "help/HelpAccess.h"
 
 #include "platform/Form.h"
-#include "platform/Services.h"
+#include "platform/MessageBox.h"
+#include "platform/WinHelp.h"
 
 #include <QString>
 

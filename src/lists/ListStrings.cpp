@@ -1,6 +1,6 @@
 #include "lists/ListStrings.h"
 
-#include "platform/Controls.h"
+#include "platform/ListBox.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "look/Bevels.h"
 
+#include "platform/Canvas.h"
 #include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/Units.h"

@@ -1,114 +1,19 @@
 #include "platform/Form.h"
 
-#include "platform/Controls.h"
-#include "platform/Services.h"
-#include "platform/Widgets.h"
+#include "platform/Control.h"
+#include "platform/FormWidget.h"
+#include "platform/Seams.h"
+#include "platform/Units.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 
 namespace rt {
-
-// ---- FormWidget -----------------------------------------------------------------------
-
-FormWidget::FormWidget(Form* form) : SurfaceWidget(form, nullptr), form_(form)
-{
-    qApp->installEventFilter(this);
-}
-
-bool FormWidget::blocksInput() const
-{
-    return !form_->enabled();
-}
-
-bool FormWidget::event(QEvent* e)
-{
-    if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
-        if (!windowFilterInstalled_ && windowHandle()) {
-            windowHandle()->installEventFilter(this);
-            windowFilterInstalled_ = true;
-        }
-    }
-    return SurfaceWidget::event(e);
-}
-
-bool FormWidget::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == windowHandle() && e->type() == QEvent::Expose) {
-        if (windowHandle()->isExposed())
-            QTimer::singleShot(0, this, [f = form_] { f->windowExposed(); });
-        return false;
-    }
-    if (!blocksInput())
-        return false;
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride: {
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && w->window() == this)
-            return true;
-        if (watched == windowHandle())
-            return true;
-        return false;
-    }
-    default:
-        return false;
-    }
-}
-
-void FormWidget::closeEvent(QCloseEvent* e)
-{
-    if (form_->closeRequested())
-        e->accept();
-    else
-        e->ignore();
-}
-
-void FormWidget::keyPressEvent(QKeyEvent* e)
-{
-    // Enter that no control of the window used presses the window's default button, as
-    // it does in a dialog (a plain top-level widget has no default button of its own).
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        for (QPushButton* b : findChildren<QPushButton*>())
-            if (b->isDefault() && b->isVisibleTo(this) && b->isEnabled()) {
-                b->click();
-                e->accept();
-                return;
-            }
-    }
-    SurfaceWidget::keyPressEvent(e);
-}
-
-void FormWidget::resizeEvent(QResizeEvent* e)
-{
-    SurfaceWidget::resizeEvent(e);
-    form_->windowResized();
-}
-
-void FormWidget::changeEvent(QEvent* e)
-{
-    SurfaceWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange)
-        form_->windowStateChanged();
-}
-
-// ---- Form -----------------------------------------------------------------------------
 
 Form::Form() : widget_(std::make_unique<FormWidget>(this))
 {
@@ -242,13 +147,11 @@ void Form::applyFlags()
     case BorderStyle::FixedSingle:
     case BorderStyle::FixedDialog:
         flags |= Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (controlBox_)
-            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         break;
     case BorderStyle::Sizable:
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (controlBox_)
-            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         if (minMax_)
             flags |= Qt::WindowMinMaxButtonsHint;
         break;
@@ -431,9 +334,9 @@ void Form::windowExposed()
     std::vector<Canvas*> canvases;
     std::function<void(Canvas*)> collect = [&](Canvas* c) {
         for (Control* child : c->children())
-            if (auto* box = dynamic_cast<PictureBox*>(child)) {
-                canvases.push_back(box);
-                collect(box);
+            if (Canvas* inner = child->innerCanvas()) {
+                canvases.push_back(inner);
+                collect(inner);
             }
     };
     collect(this);
@@ -462,8 +365,8 @@ void Form::finishLayout()
     std::function<void(Canvas*)> collect = [&](Canvas* c) {
         for (Control* child : c->children()) {
             all.push_back(child);
-            if (auto* box = dynamic_cast<PictureBox*>(child))
-                collect(box);
+            if (Canvas* inner = child->innerCanvas())
+                collect(inner);
         }
     };
     collect(this);
@@ -480,12 +383,11 @@ void Form::finishLayout()
     }
     // A label's access key moves the focus to the next control in tab order that takes it.
     for (size_t i = 0; i < all.size(); ++i) {
-        auto* label = dynamic_cast<Label*>(all[i]);
-        if (!label || !label->caption().contains('&'))
+        if (!all[i]->hasAccessKey())
             continue;
         for (size_t j = i + 1; j < all.size(); ++j)
             if (all[j]->widget() && all[j]->takesFocus() && all[j]->tabStop()) {
-                label->label()->setBuddy(all[j]->widget());
+                all[i]->setAccessKeyTarget(all[j]->widget());
                 break;
             }
     }

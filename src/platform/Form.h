@@ -1,7 +1,8 @@
 #pragma once
-#include "platform/Control.h"
+#include "platform/Canvas.h"
 #include "platform/Picture.h"
 
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -51,7 +52,6 @@ public:
     void setIcon(const Picture& icon);
     void setBorderStyle(BorderStyle style);
     BorderStyle borderStyle() const { return borderStyle_; }
-    void setControlBox(bool on) { controlBox_ = on; applyFlags(); }
     void setMinMaxButtons(bool on) { minMax_ = on; applyFlags(); }
 
     // Screen position (twips) of the window's top-left corner.
@@ -106,7 +106,7 @@ private:
 
     std::unique_ptr<FormWidget> widget_;
     BorderStyle borderStyle_ = BorderStyle::Sizable;
-    bool controlBox_ = true, minMax_ = true;
+    bool minMax_ = true;
     bool loaded_ = false, unloading_ = false, enabled_ = true, everShown_ = false;
     QEventLoop* modalLoop_ = nullptr;
     Control* firstFocus_ = nullptr;

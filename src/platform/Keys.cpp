@@ -1,5 +1,4 @@
 #include "platform/Keys.h"
-#include "platform/Control.h"
 
 #include <QKeyEvent>
 

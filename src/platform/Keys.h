@@ -10,6 +10,11 @@ constexpr int Back = 8, Tab = 9, Return = 13, Escape = 27, Space = 32, Prior = 3
               Delete = 46, F1 = 112;
 } // namespace vk
 
+// Shift states passed with key notifications.
+namespace shift {
+constexpr int Shift = 1, Ctrl = 2, Alt = 4;
+}
+
 // The virtual-key code of a key event (0 when it has none), and its shift state.
 int keyCodeOf(const QKeyEvent& event);
 int shiftOf(const QKeyEvent& event);

@@ -12,7 +12,6 @@ inline int pxToTwips(int px) { return px * TwipsPerPixel; }
 
 // Colours of the standard 16-colour palette, by the index the program names them with.
 QColor QBColor(int index);
-inline QColor RGB(int r, int g, int b) { return QColor(r, g, b); }
 
 // Coordinate units of a drawing surface.
 enum class ScaleMode { Twips = 1, Pixels = 3 };

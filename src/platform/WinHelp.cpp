@@ -1,4 +1,7 @@
-#include "platform/Services.h"
+#include "platform/WinHelp.h"
+
+#include "platform/Directories.h"
+#include "platform/Seams.h"
 
 #include <QDir>
 #include <QProcess>

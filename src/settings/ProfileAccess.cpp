@@ -1,7 +1,8 @@
 #include "settings/ProfileAccess.h"
 
 #include "platform/ProfileFile.h"
-#include "platform/Services.h"
+#include "platform/Directories.h"
+#include "platform/MessageBox.h"
 
 namespace {
 

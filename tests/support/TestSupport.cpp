@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
 #include "app/App.h"
-#include "platform/Controls.h"
+#include "grid/Grid.h"
+#include "help/HelpAccess.h"
+#include "lists/BadFileList.h"
+#include "platform/ListBox.h"
+#include "platform/MessageBox.h"
 #include "settings/SavedSettings.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"

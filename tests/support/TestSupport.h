@@ -2,7 +2,8 @@
 // Helpers shared by the in-process window tests: scripted answers where a person would
 // answer, small real fixtures on disk, and waiting for a window to be on screen.
 #include "platform/Form.h"
-#include "platform/Services.h"
+#include "platform/Canvas.h"
+#include "platform/Seams.h"
 
 #include <QByteArray>
 #include <QDir>

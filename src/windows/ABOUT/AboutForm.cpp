@@ -1,11 +1,13 @@
 #include "windows/ABOUT/AboutForm.h"
 
 #include "look/Bevels.h"
-#include "platform/Fonts.h"
+#include "platform/ApplicationLook.h"
+#include "platform/Colors.h"
+#include "platform/SimpleControls.h"
 #include "platform/StoredIcons.h"
 
 namespace {
-const QColor LightGrey(192, 192, 192);
+using rt::colors::LightGrey;
 const QColor Blue(0, 0, 255);
 const QColor Yellow(255, 255, 0);
 const QColor DarkGrey(128, 128, 128);

@@ -1,5 +1,6 @@
 #pragma once
-#include "platform/Controls.h"
+#include "platform/PictureControls.h"
+#include "platform/SimpleControls.h"
 #include "platform/Form.h"
 
 // The frameless About panel: the product name, the program icon, the version and what the

@@ -3,10 +3,11 @@
 #include "help/HelpAccess.h"
 #include "lists/BadFileList.h"
 #include "look/Bevels.h"
-#include "platform/Fonts.h"
+#include "platform/ApplicationLook.h"
+#include "platform/Colors.h"
 
 namespace {
-const QColor LightGrey(192, 192, 192);
+using rt::colors::LightGrey;
 } // namespace
 
 BadFileListForm::BadFileListForm()

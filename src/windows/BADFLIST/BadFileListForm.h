@@ -1,5 +1,6 @@
 #pragma once
-#include "platform/Controls.h"
+#include "platform/ListBox.h"
+#include "platform/SimpleControls.h"
 #include "platform/Form.h"
 
 // Lists the icon files of the page just loaded that could not be shown.

@@ -2,7 +2,8 @@
 #include "windows/MAIN/MainForm.h"
 
 #include "help/HelpAccess.h"
-#include "platform/Services.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
 #include "windows/ABOUT/AboutForm.h"
 
 void MainForm::CopyBtn_Click()

@@ -1,9 +1,10 @@
 #include "windows/MAIN/MainForm.h"
 
+#include "platform/Colors.h"
 #include "platform/StoredIcons.h"
 
 namespace {
-const QColor LightGrey(192, 192, 192);
+using rt::colors::LightGrey;
 const QColor White(255, 255, 255);
 
 void button(rt::CommandButton& b, int left, int top, const QString& caption, int tab)

@@ -1,6 +1,11 @@
 #pragma once
 #include "grid/Grid.h"
-#include "platform/Controls.h"
+#include "platform/Control.h"
+#include "platform/DirList.h"
+#include "platform/DriveList.h"
+#include "platform/FileList.h"
+#include "platform/PictureControls.h"
+#include "platform/SimpleControls.h"
 #include "platform/Form.h"
 
 #include <array>

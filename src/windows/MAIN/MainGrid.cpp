@@ -3,7 +3,8 @@
 
 #include "platform/Error.h"
 #include "platform/Keys.h"
-#include "platform/Services.h"
+#include "platform/Control.h"
+#include "platform/Events.h"
 
 namespace {
 

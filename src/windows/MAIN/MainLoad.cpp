@@ -3,7 +3,8 @@
 
 #include "look/Bevels.h"
 #include "platform/Error.h"
-#include "platform/Services.h"
+#include "platform/Directories.h"
+#include "platform/MessageBox.h"
 #include "settings/SavedSettings.h"
 
 void MainForm::onLoad()

@@ -1,8 +1,6 @@
 // Keeping the main window's controls in place when it changes size.
 #include "windows/MAIN/MainForm.h"
 
-#include "platform/Error.h"
-
 void MainForm::RecordAnchor(int slot, rt::Control& control)
 {
     AnchoredControls[static_cast<size_t>(slot)] = &control;
@@ -45,11 +43,8 @@ void MainForm::RepositionControl(int slot)
         c.setLeft(twips(scaleWidth - (a.FixedWidth + a.RightGap)));
     if (a.BottomGap > 0 && a.FixedHeight >= 0) {
         c.setTop(twips(scaleHeight - (a.FixedHeight + a.BottomGap)));
-        try {
+        if (!c.fixedHeight())  // a drive list's height is the platform's
             c.setHeight(twips(a.FixedHeight));
-        } catch (const rt::Error&) {
-            // A drive list's height is the platform's.
-        }
     }
     if (a.FixedTop > 0 && a.BottomGap > 0) {
         c.setTop(twips(a.FixedTop));

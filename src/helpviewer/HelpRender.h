@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/helpviewer/HelpFile.h"
+#include "helpviewer/HelpFile.h"
 
 #include <QString>
 #include <QStringList>

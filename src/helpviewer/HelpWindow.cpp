@@ -1,7 +1,7 @@
-#include "platform/helpviewer/HelpWindow.h"
+#include "helpviewer/HelpWindow.h"
 
-#include "platform/helpviewer/HelpRender.h"
-#include "platform/helpviewer/HelpRequest.h"
+#include "helpviewer/HelpRender.h"
+#include "helpviewer/HelpRequest.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/Fonts.h"
+#include "platform/ApplicationLook.h"
 
 #include <QApplication>
 #include <QStyleFactory>

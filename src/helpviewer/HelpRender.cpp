@@ -1,4 +1,4 @@
-#include "platform/helpviewer/HelpRender.h"
+#include "helpviewer/HelpRender.h"
 
 namespace hv {
 

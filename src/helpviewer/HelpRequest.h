@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/HelpCommands.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -7,10 +9,12 @@
 // `zintara-help <file> <command> <data>`, with the engine's published command numbers.
 namespace hv {
 
+// The engine's command numbers under the viewer's own names.
 namespace cmd {
-constexpr int Context = 1, Quit = 2, Contents = 3, HelpOnHelp = 4, SetContents = 5, ContextPopup = 8,
-              ForceFile = 9, Key = 0x101, Command = 0x102, PartialKey = 0x105, MultiKey = 0x201,
-              SetWinPos = 0x203;
+constexpr int Context = HELP_CONTEXT, Quit = HELP_QUIT, Contents = HELP_CONTENTS, HelpOnHelp = HELP_HELPONHELP,
+              SetContents = HELP_SETCONTENTS, ContextPopup = HELP_CONTEXTPOPUP, ForceFile = HELP_FORCEFILE,
+              Key = HELP_KEY, Command = HELP_COMMAND, PartialKey = HELP_PARTIALKEY, MultiKey = HELP_MULTIKEY,
+              SetWinPos = HELP_SETWINPOS;
 }
 
 struct Request {

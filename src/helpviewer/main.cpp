@@ -1,4 +1,4 @@
-#include "platform/helpviewer/HelpInstance.h"
+#include "helpviewer/HelpInstance.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "platform/helpviewer/HelpRequest.h"
+#include "helpviewer/HelpRequest.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/helpviewer/HelpFile.h"
+#include "helpviewer/HelpFile.h"
 
 #include <QFile>
 #include <QFileInfo>

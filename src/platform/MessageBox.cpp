@@ -1,22 +1,14 @@
-#include "platform/Services.h"
+#include "platform/MessageBox.h"
 
-#include "platform/Drives.h"
-#include "platform/Error.h"
+#include "platform/Seams.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QList>
 #include <QMessageBox>
-#include <QProcess>
-#include <cstdlib>
-#include <unistd.h>
+#include <QPair>
 
 namespace rt {
 namespace {
-
-Seams theSeams;
 
 QMessageBox::Icon iconOf(int style)
 {
@@ -66,72 +58,12 @@ int realMsgBox(const QString& text, int style, const QString& title)
 
 } // namespace
 
-Seams& seams() { return theSeams; }
-void ResetSeams() { theSeams = Seams{}; }
-
 int MsgBox(const QString& text, int style, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? AppTitle : title;
-    if (theSeams.msgBox)
-        return theSeams.msgBox(text, style, shownTitle);
+    if (seams().msgBox)
+        return seams().msgBox(text, style, shownTitle);
     return realMsgBox(text, style, shownTitle);
-}
-
-void ClipboardSetText(const QString& text)
-{
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
-}
-
-QString ClipboardGetText()
-{
-    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-}
-
-void EndProgram()
-{
-    if (theSeams.endProgram) {
-        theSeams.endProgram();
-        return;
-    }
-    // Everything the program writes is on disk by now (the settings file is synced before
-    // its rename). On X11 a copied name stays pasteable after this only where a clipboard
-    // manager has taken it, as for any program that ends.
-    std::fflush(nullptr);
-    ::_exit(0);
-}
-
-void DoEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-QString AppPath()
-{
-    if (theSeams.appPath)
-        return theSeams.appPath();
-    return QCoreApplication::applicationDirPath();
-}
-
-QString CurDir()
-{
-    return QDir::currentPath();
-}
-
-void ChDir(const QString& path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir())
-        throw Error(QStringLiteral("Directory not found: ") + path);
-    if (!QDir::setCurrent(path))
-        throw Error(QStringLiteral("Directory cannot be opened: ") + path);
-    drives::rememberDir(QDir::currentPath());
-}
-
-void ChDrive(const QString& drive)
-{
-    const QString dir = drives::lastDirOn(drive);
-    if (!QDir::setCurrent(dir))
-        throw Error(QStringLiteral("Drive cannot be read: ") + drive);
 }
 
 } // namespace rt

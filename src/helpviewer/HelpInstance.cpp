@@ -1,7 +1,7 @@
-#include "platform/helpviewer/HelpInstance.h"
+#include "helpviewer/HelpInstance.h"
 
-#include "platform/helpviewer/HelpRequest.h"
-#include "platform/helpviewer/HelpWindow.h"
+#include "helpviewer/HelpRequest.h"
+#include "helpviewer/HelpWindow.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

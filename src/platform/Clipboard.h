@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+namespace rt {
+
+// The clipboard's plain text.
+void ClipboardSetText(const QString& text);
+QString ClipboardGetText();
+
+} // namespace rt

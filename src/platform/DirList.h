@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/Control.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QListWidget;
+
+namespace rt {
+
+class DirListWidget;
+
+// The directory tree of a drive: the open ancestors of the path down to it, indented, then
+// its subdirectories. Indexes follow the classic scheme: -1 is the path itself, -2 its
+// parent and so on up to the root; 0 .. listCount() - 1 are the subdirectories.
+class DirList : public Control {
+public:
+    DirList(Canvas* container, QString name);
+    ~DirList() override;
+    QString path() const { return path_; }
+    // Points the list at a directory, or at a drive (a drive text or a volume root shows
+    // that volume's last-used directory). Throws rt::Error when it cannot be read.
+    void setPath(const QString& path);
+    int listCount() const { return static_cast<int>(subdirs_.size()); }
+    int listIndex() const;
+    void setListIndex(int index);
+    QString list(int index) const;
+    QWidget* widget() const override;
+    QListWidget* listWidget() const;
+    std::function<void()> onChange;
+
+private:
+    void fill();
+    void activate(int row);
+    int rowOf(int index) const;
+    int indexOfRow(int row) const;
+    DirListWidget* list_;
+    QString path_;
+    QStringList ancestors_;  // root first, path last
+    QStringList subdirs_;    // names
+};
+
+} // namespace rt

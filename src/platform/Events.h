@@ -1,0 +1,8 @@
+#pragma once
+
+namespace rt {
+
+// Processes pending window events.
+void DoEvents();
+
+} // namespace rt

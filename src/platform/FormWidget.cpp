@@ -1,0 +1,101 @@
+#include "platform/FormWidget.h"
+
+#include "platform/Form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace rt {
+
+FormWidget::FormWidget(Form* form) : SurfaceWidget(form, nullptr), form_(form)
+{
+    qApp->installEventFilter(this);
+}
+
+bool FormWidget::blocksInput() const
+{
+    return !form_->enabled();
+}
+
+bool FormWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
+        if (!windowFilterInstalled_ && windowHandle()) {
+            windowHandle()->installEventFilter(this);
+            windowFilterInstalled_ = true;
+        }
+    }
+    return SurfaceWidget::event(e);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == windowHandle() && e->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed())
+            QTimer::singleShot(0, this, [f = form_] { f->windowExposed(); });
+        return false;
+    }
+    if (!blocksInput())
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this)
+            return true;
+        if (watched == windowHandle())
+            return true;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void FormWidget::closeEvent(QCloseEvent* e)
+{
+    if (form_->closeRequested())
+        e->accept();
+    else
+        e->ignore();
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e)
+{
+    // Enter that no control of the window used presses the window's default button, as
+    // it does in a dialog (a plain top-level widget has no default button of its own).
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault() && b->isVisibleTo(this) && b->isEnabled()) {
+                b->click();
+                e->accept();
+                return;
+            }
+    }
+    SurfaceWidget::keyPressEvent(e);
+}
+
+void FormWidget::resizeEvent(QResizeEvent* e)
+{
+    SurfaceWidget::resizeEvent(e);
+    form_->windowResized();
+}
+
+void FormWidget::changeEvent(QEvent* e)
+{
+    SurfaceWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        form_->windowStateChanged();
+}
+
+} // namespace rt

@@ -1,0 +1,28 @@
+#pragma once
+// Private to the platform layer: the top-level widget of a form.
+#include "platform/SurfaceWidget.h"
+
+namespace rt {
+
+class Form;
+
+// The top-level window of a form.
+class FormWidget : public SurfaceWidget {
+public:
+    explicit FormWidget(Form* form);
+    bool blocksInput() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Form* form_;
+    bool windowFilterInstalled_ = false;
+};
+
+} // namespace rt

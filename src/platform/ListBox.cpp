@@ -1,0 +1,38 @@
+#include "platform/ListBox.h"
+
+#include <QListWidget>
+
+namespace rt {
+
+ListBox::ListBox(Canvas* container, QString name)
+    : Control(container, std::move(name)), list_(new QListWidget(widgetParentIn(container)))
+{
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    attach(list_);
+}
+
+ListBox::~ListBox()
+{
+    detach();
+    delete list_;
+}
+QWidget* ListBox::widget() const { return list_; }
+void ListBox::addItem(const QString& text) { list_->addItem(text); }
+void ListBox::clear() { list_->clear(); }
+int ListBox::listCount() const { return list_->count(); }
+QString ListBox::list(int index) const
+{
+    const QListWidgetItem* item = list_->item(index);
+    return item ? item->text() : QString();
+}
+int ListBox::listIndex() const { return list_->currentRow(); }
+void ListBox::setListIndex(int index) { list_->setCurrentRow(index); }
+
+void ListBox::setBackColor(const QColor& color)
+{
+    QPalette pal = list_->palette();
+    pal.setColor(QPalette::Base, color);
+    list_->setPalette(pal);
+}
+
+} // namespace rt

@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// Services of the platform that the program reaches through small seams: the ones a person
+// answers (message boxes) or that end the process are scriptable by tests; the rest are
+// the real thing everywhere.
+namespace rt {
+
+class Form;
+
+// Each member, when set, replaces the real service; tests set them and reset them with
+// ResetSeams().
+struct Seams {
+    std::function<int(const QString& text, int style, const QString& title)> msgBox;
+    std::function<bool(std::intptr_t window, const QString& file, int command, std::int32_t data)> winHelp;
+    std::function<void()> endProgram;
+    // Stands in for the program's own directory, so that a test's program lives in a
+    // directory of its own.
+    std::function<QString()> appPath;
+    // Runs once a modal form is up, where a person would now answer it.
+    std::function<void(Form& form)> modalShown;
+};
+Seams& seams();
+void ResetSeams();
+
+} // namespace rt

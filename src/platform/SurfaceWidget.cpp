@@ -1,0 +1,56 @@
+#include "platform/SurfaceWidget.h"
+
+#include "platform/Canvas.h"
+#include "platform/WindowlessControl.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+
+namespace rt {
+
+SurfaceWidget::SurfaceWidget(Canvas* canvas, QWidget* parent) : QWidget(parent), canvas_(canvas)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event)
+{
+    canvas_->paintSurface(this, event->rect());
+}
+
+void SurfaceWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    canvas_->surfaceResized();
+    canvas_->requestPaint();
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint client = event->position().toPoint() - QPoint(canvas_->clientInset(), canvas_->clientInset());
+    pressed_ = event->button() == Qt::LeftButton ? canvas_->windowlessAt(client) : nullptr;
+    QWidget::mousePressEvent(event);
+}
+
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first press and release of a double click were the click; the second press
+    // clicks nothing more (there is no double-click action).
+    pressed_ = nullptr;
+    event->ignore();
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint client = event->position().toPoint() - QPoint(canvas_->clientInset(), canvas_->clientInset());
+    WindowlessControl* hit = event->button() == Qt::LeftButton ? canvas_->windowlessAt(client) : nullptr;
+    WindowlessControl* was = pressed_;
+    pressed_ = nullptr;
+    if (hit && hit == was)
+        hit->clicked();
+    else if (!hit && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        canvas_->surfaceClicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace rt

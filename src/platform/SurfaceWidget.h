@@ -1,0 +1,27 @@
+#pragma once
+// Private to the platform layer: the widget a canvas draws on.
+#include <QWidget>
+
+namespace rt {
+
+class Canvas;
+class WindowlessControl;
+
+// The drawing surface of a canvas: background, retained layer, windowless children.
+class SurfaceWidget : public QWidget {
+public:
+    SurfaceWidget(Canvas* canvas, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    Canvas* canvas_;
+    WindowlessControl* pressed_ = nullptr;
+};
+
+} // namespace rt
