@@ -3,8 +3,8 @@
 include that runs up the layers. (Inside one folder a .cpp may use a class whose own .cpp
 uses it back, such as a container and its children; only headers must not loop.)
 
-Layers, top to bottom: app, windows, the modules (grid lists settings help look), testing,
-platform. The help viewer is a program of its own and may use platform's shared headers.
+Layers, top to bottom: app, windows, the modules (grid lists settings help look), platform,
+and testing (declarations only, which any layer may include). The help viewer is a program of its own and may use platform's shared headers.
 Prints the folder graph and any fault; exits 1 on a fault.
 """
 import os
@@ -17,7 +17,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 # A folder may include only folders of its own rank or lower; circles are caught apart.
 RANK = {"app": 5, "windows": 4, "grid": 3, "lists": 3, "settings": 3, "help": 3, "look": 3,
-        "testing": 2, "platform": 1, "helpviewer": 6}
+        "testing": 0, "platform": 1, "helpviewer": 6}
 
 
 def folder_of(path):

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool xclip imagemagick x11-utils
-  icoutils
+  icoutils python3
   fonts-dejavu-core fonts-liberation2
 )
 missing=()

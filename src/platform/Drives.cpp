@@ -1,5 +1,7 @@
 #include "platform/Drives.h"
 
+#include "testing/TestAccess.h"
+
 #include <QDir>
 #include <QHash>
 #include <QStorageInfo>

@@ -29,8 +29,4 @@ QString textOf(const QString& path);
 QString lastDirOn(const QString& path);
 void rememberDir(const QString& dir);
 
-// Tests may add volumes of their own (a directory standing in for a mounted volume).
-void addTestVolume(const QString& root, const QString& label);
-void clearTestVolumes();
-
 } // namespace rt::drives

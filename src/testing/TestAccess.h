@@ -1,8 +1,16 @@
 #pragma once
-// Read-only views of module state that only tests and benchmarks look at. The program
-// itself never includes this header; each function is defined beside the state it reads.
+// What only tests and benchmarks use: read-only views of module state, and volumes of
+// their own for the drive list. The program's code never calls these; each is defined
+// beside the state it touches. Declarations only, so any layer may include it.
+#include <QString>
 
 class MainForm;
+
+namespace rt::drives {
+// A directory standing in for a mounted volume, until cleared.
+void addTestVolume(const QString& root, const QString& label);
+void clearTestVolumes();
+} // namespace rt::drives
 
 // The main window once APP_Start has made it.
 MainForm* APP_MainForm();
