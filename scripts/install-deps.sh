@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool xclip imagemagick x11-utils
-  icoutils python3
+  icoutils python3 python3-xlib
+  libxcb1-dev
   fonts-dejavu-core fonts-liberation2
 )
 missing=()

@@ -1,5 +1,6 @@
 #include "platform/EndProgram.h"
 
+#include "platform/ClipboardHandOver.h"
 #include "platform/Seams.h"
 
 #include <cstdio>
@@ -14,8 +15,8 @@ void EndProgram()
         return;
     }
     // Everything the program writes is on disk by now (the settings file is synced before
-    // its rename). On X11 a copied name stays pasteable after this only where a clipboard
-    // manager has taken it, as for any program that ends.
+    // its rename). A copied name must outlive the process: the clipboard manager takes it.
+    HandClipboardToManager();
     std::fflush(nullptr);
     ::_exit(0);
 }
