@@ -1,12 +1,12 @@
 #include "platform/DirList.h"
 
+#include "platform/DirectoryReader.h"
 #include "platform/Directories.h"
 #include "platform/Drives.h"
 #include "platform/Error.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QPainter>
 #include <QStyle>
@@ -67,14 +67,23 @@ QListWidget* DirList::listWidget() const { return list_; }
 
 void DirList::setPath(const QString& path)
 {
-    QString target = drives::isDriveText(path) ? drives::lastDirOn(path) : path;
+    QString target = path;
+    if (drives::isDriveText(path)) {
+        // A volume unmounted since the drive list was read cannot be read.
+        if (!drives::isMounted(path))
+            throw Error(QStringLiteral("Drive cannot be read: ") + path);
+        target = drives::lastDirOn(path);
+    }
     target = cleanDirPath(target);
-    const QFileInfo info(target);
     // The reasons are worded for the user: the main window shows them as they are.
-    if (!info.isDir())
+    switch (DirectoryState(target)) {
+    case DirState::Missing:
         throw Error(QStringLiteral("Directory not found: ") + target);
-    if (!info.isReadable() || !info.isExecutable())
+    case DirState::Closed:
         throw Error(QStringLiteral("Directory cannot be opened: ") + target);
+    case DirState::Usable:
+        break;
+    }
     if (target == path_)
         return;
     path_ = target;
@@ -83,31 +92,44 @@ void DirList::setPath(const QString& path)
         onChange();
 }
 
+namespace {
+// The parent of a clean absolute path; "/" is its own.
+QString parentOf(const QString& p)
+{
+    const qsizetype slash = p.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : p.first(slash);
+}
+QString lastNameOf(const QString& p)
+{
+    return p == u"/" ? p : p.sliced(p.lastIndexOf(u'/') + 1);
+}
+} // namespace
+
 void DirList::fill()
 {
     ancestors_.clear();
-    for (QString p = path_;; p = QFileInfo(p).path()) {
+    for (QString p = path_;; p = parentOf(p)) {
         ancestors_.prepend(p);
-        if (p == "/" || QFileInfo(p).path() == p)
+        if (p == u"/")
             break;
     }
-    QDir dir(path_);
-    subdirs_ = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // Read afresh: this is the first list of a directory change; the file list shares it.
+    listing_ = SharedListing(path_, true);
+    const DirListing& l = *listing_;
+    subdirs_ = SortedByName(l, [&](const DirEntry& e) { return e.isDir && !IsHiddenName(l.bytesOf(e)); });
 
     list_->clear();
     const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     auto add = [this](const QIcon& icon, const QString& text, int depth) {
-        auto* item = new QListWidgetItem(icon, text);
+        auto* item = new QListWidgetItem(icon, ShownText(text));
         item->setData(DirListWidget::DepthRole, depth);
         list_->addItem(item);
     };
-    for (int i = 0; i < ancestors_.size(); ++i) {
-        const QString& a = ancestors_[i];
-        add(open, a == "/" ? QStringLiteral("/") : QFileInfo(a).fileName(), i);
-    }
-    for (const QString& s : subdirs_)
-        add(closed, s, static_cast<int>(ancestors_.size()));
+    for (int i = 0; i < ancestors_.size(); ++i)
+        add(open, lastNameOf(ancestors_[i]), i);
+    for (std::uint32_t s : subdirs_)
+        add(closed, l.nameOf(l.entries[s]), static_cast<int>(ancestors_.size()));
     list_->setCurrentRow(rowOf(-1));
 }
 
@@ -136,8 +158,10 @@ QString DirList::list(int index) const
     const int row = rowOf(index);
     if (index < 0 && row >= 0)
         return ancestors_.at(row);
-    if (index >= 0 && index < listCount())
-        return path_.endsWith('/') ? path_ + subdirs_.at(index) : path_ + '/' + subdirs_.at(index);
+    if (index >= 0 && index < listCount()) {
+        const QString name = listing_->nameOf(listing_->entries.at(subdirs_.at(static_cast<size_t>(index))));
+        return path_.endsWith('/') ? path_ + name : path_ + '/' + name;
+    }
     return QString();
 }
 

@@ -3,16 +3,21 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QListWidget;
 
 namespace rt {
 
 class DirListWidget;
+struct DirListing;
 
 // The directory tree of a drive: the open ancestors of the path down to it, indented, then
-// its subdirectories. Indexes follow the classic scheme: -1 is the path itself, -2 its
+// its subdirectories (entries that are directories after following links; hidden ones left
+// out; names that are not valid UTF-8 kept, shown with replacement characters). Indexes follow the classic scheme: -1 is the path itself, -2 its
 // parent and so on up to the root; 0 .. listCount() - 1 are the subdirectories.
 class DirList : public Control {
 public:
@@ -38,7 +43,8 @@ private:
     DirListWidget* list_;
     QString path_;
     QStringList ancestors_;  // root first, path last
-    QStringList subdirs_;    // names
+    std::shared_ptr<const DirListing> listing_;
+    std::vector<std::uint32_t> subdirs_;  // positions in the listing, in list order
 };
 
 } // namespace rt

@@ -7,6 +7,8 @@ namespace rt {
 QString AppPath();
 
 // The current directory, and changing it; ChDir and ChDrive throw rt::Error on failure.
+// The current directory is reported as it was named when it was made current: a path
+// through a symbolic link stays that path while it still leads there.
 // ChDrive makes current the last-used directory of the volume that holds `drive`
 // (a drive text or any path on it).
 QString CurDir();
@@ -15,5 +17,10 @@ void ChDrive(const QString& drive);
 
 // `path` made absolute against the current directory and cleaned; "/" for the root.
 QString cleanDirPath(const QString& path);
+
+// What a path is as a directory to show: one (after following links) that can be entered
+// and listed, none at all, or one that cannot be entered or listed.
+enum class DirState { Usable, Missing, Closed };
+DirState DirectoryState(const QString& path);
 
 } // namespace rt

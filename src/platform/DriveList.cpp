@@ -11,11 +11,27 @@
 
 namespace rt {
 
+namespace {
+// A drive list that reads the volumes again just before it opens.
+class DriveCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+} // namespace
+
 DriveList::DriveList(Canvas* container, QString name)
-    : Control(container, std::move(name)), combo_(new QComboBox(widgetParentIn(container)))
+    : Control(container, std::move(name)), combo_(new DriveCombo(widgetParentIn(container)))
 {
     combo_->setEditable(false);
     refresh();
+    static_cast<DriveCombo*>(combo_)->beforePopup = [this] { refresh(); };
     QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int i) { userPicked(i); });
     attach(combo_);
 }
@@ -27,14 +43,29 @@ DriveList::~DriveList()
 }
 QWidget* DriveList::widget() const { return combo_; }
 
-void DriveList::refresh()
+void DriveList::reload()
 {
+    const QList<drives::Volume> now = drives::volumes();
+    bool same = now.size() == combo_->count();
+    for (int i = 0; same && i < now.size(); ++i)
+        same = combo_->itemText(i) == now[i].text() && combo_->itemData(i).toString() == now[i].root;
+    if (same)
+        return;
+    // The selection is put back by the callers; the rebuild itself raises nothing.
     syncing_ = true;
     combo_->clear();
-    const QString current = drive_.isEmpty() ? drives::textOf(CurDir()) : drive_;
-    for (const drives::Volume& v : drives::volumes())
+    for (const drives::Volume& v : now)
         combo_->addItem(v.text(), v.root);
-    combo_->setCurrentIndex(std::max(0, combo_->findData(drives::rootOf(current))));
+    const int kept = combo_->findText(drive_);
+    combo_->setCurrentIndex(kept);
+    syncing_ = false;
+}
+
+void DriveList::refresh()
+{
+    reload();
+    syncing_ = true;
+    combo_->setCurrentIndex(std::max(0, combo_->findData(drives::rootOf(CurDir()))));
     drive_ = combo_->currentText();
     syncing_ = false;
 }
@@ -43,6 +74,7 @@ QString DriveList::drive() const { return drive_; }
 
 void DriveList::setDrive(const QString& drive)
 {
+    reload();
     const int index = combo_->findData(drives::rootOf(drive));
     if (index < 0)
         throw Error(QStringLiteral("Device unavailable: ") + drive);

@@ -1,11 +1,13 @@
 #include "platform/Drives.h"
 
+#include "platform/FileNames.h"
 #include "testing/TestAccess.h"
 
 #include <QDir>
 #include <QHash>
 #include <QStorageInfo>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace rt::drives {
 namespace {
@@ -18,6 +20,12 @@ QString withSlash(QString p)
     if (!p.endsWith('/'))
         p += '/';
     return p;
+}
+
+bool isDirectory(const QString& path)
+{
+    struct stat st {};
+    return ::stat(NameToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isPseudo(const QStorageInfo& s)
@@ -69,14 +77,28 @@ bool isDriveText(const QString& text)
     return text.indexOf(" [") > 0 && text.endsWith(']');
 }
 
-QString rootOf(const QString& pathOrDriveText)
+namespace {
+// A drive list text is the root followed by " [label]"; a path is taken as it is.
+QString pathIn(const QString& pathOrDriveText)
 {
-    // A drive list text is the root followed by " [label]"; a path is taken as it is.
     QString path = pathOrDriveText;
-    const int bracket = path.indexOf(" [");
+    const qsizetype bracket = path.indexOf(" [");
     if (bracket > 0 && path.endsWith(']'))
         path = path.left(bracket);
-    path = withSlash(QDir::cleanPath(path.isEmpty() ? QStringLiteral("/") : path));
+    return withSlash(QDir::cleanPath(path.isEmpty() ? QStringLiteral("/") : path));
+}
+} // namespace
+
+bool isMounted(const QString& driveText)
+{
+    const QString root = pathIn(driveText);
+    const QList<Volume> all = volumes();
+    return std::any_of(all.begin(), all.end(), [&](const Volume& v) { return v.root == root; });
+}
+
+QString rootOf(const QString& pathOrDriveText)
+{
+    const QString path = pathIn(pathOrDriveText);
     QString best = "/";
     for (const Volume& v : volumes())
         if (path.startsWith(v.root) && v.root.size() > best.size())
@@ -96,7 +118,8 @@ QString textOf(const QString& path)
 QString lastDirOn(const QString& path)
 {
     const QString root = rootOf(path);
-    return lastDirs.value(root, root);
+    const QString last = lastDirs.value(root, root);
+    return isDirectory(last) ? last : root;
 }
 
 void rememberDir(const QString& dir)

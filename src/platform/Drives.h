@@ -22,10 +22,14 @@ bool isDriveText(const QString& text);
 // The root of the volume holding `pathOrDriveText` (a path, or a drive list text).
 QString rootOf(const QString& pathOrDriveText);
 
+// Whether the volume of a drive text (or the volume whose root a path is) is still mounted.
+bool isMounted(const QString& driveText);
+
 // The drive list text of the volume holding `path`.
 QString textOf(const QString& path);
 
-// The directory last made current on the volume holding `path` (its root the first time).
+// The directory last made current on the volume holding `path` (its root the first time,
+// and when that directory has gone), as it was named then.
 QString lastDirOn(const QString& path);
 void rememberDir(const QString& dir);
 

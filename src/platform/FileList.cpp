@@ -1,10 +1,8 @@
 #include "platform/FileList.h"
 
+#include "platform/DirectoryReader.h"
 #include "platform/Directories.h"
 #include "platform/Error.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace rt {
 
@@ -13,39 +11,48 @@ FileList::FileList(Canvas* container, QString name) : Control(container, std::mo
     setVisible(false);
 }
 
+FileList::~FileList() = default;
+
 void FileList::setPattern(const QString& pattern)
 {
     pattern_ = pattern;
     if (!path_.isEmpty())
-        read();
+        read(false);
 }
 
 void FileList::setPath(const QString& path)
 {
     const QString target = cleanDirPath(path);
-    const QFileInfo info(target);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable())
+    if (DirectoryState(target) != DirState::Usable)
         throw Error(QStringLiteral("Path not found: ") + target);
     if (target == path_)
         return;
     path_ = target;
-    read();
+    // The directory list has usually just read this directory: its listing serves here too.
+    read(false);
     if (onPathChange)
         onPathChange();
 }
 
 void FileList::refresh()
 {
-    read();
+    read(true);
 }
 
-void FileList::read()
+QString FileList::list(int index) const
 {
-    QDir dir(path_);
-    dir.setNameFilters(pattern_.split(';', Qt::SkipEmptyParts));
-    dir.setFilter(QDir::Files);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    files_ = dir.entryList();
+    return listing_->nameOf(listing_->entries.at(order_.at(static_cast<size_t>(index))));
+}
+
+void FileList::read(bool fresh)
+{
+    listing_ = SharedListing(path_, fresh);
+    const NamePattern pattern(pattern_);
+    const DirListing& l = *listing_;
+    order_ = SortedByName(l, [&](const DirEntry& e) {
+        const std::string_view name = l.bytesOf(e);
+        return !e.isDir && !IsHiddenName(name) && pattern.matches(name);
+    });
 }
 
 } // namespace rt

@@ -1,5 +1,7 @@
 #include "platform/IconReader.h"
 
+#include "platform/FileNames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -565,7 +567,7 @@ Decoded readIconFile(const QString& path, int cellSize, qreal dpr)
 {
     if (path.isEmpty())
         return fail(QStringLiteral("no file name"));
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NameToBytes(path);
     if (native.contains('\0'))
         return fail(QStringLiteral("the file name is not valid"));
 

@@ -1,5 +1,7 @@
 #include "platform/ListBox.h"
 
+#include "platform/FileNames.h"
+
 #include <QListWidget>
 
 namespace rt {
@@ -17,7 +19,7 @@ ListBox::~ListBox()
     delete list_;
 }
 QWidget* ListBox::widget() const { return list_; }
-void ListBox::addItem(const QString& text) { list_->addItem(text); }
+void ListBox::addItem(const QString& text) { list_->addItem(ShownText(text)); }
 void ListBox::clear() { list_->clear(); }
 int ListBox::listCount() const { return list_->count(); }
 QString ListBox::list(int index) const

@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/FileNames.h"
 #include "platform/Seams.h"
 
 #include <QApplication>
@@ -61,9 +62,11 @@ int realMsgBox(const QString& text, int style, const QString& title)
 int MsgBox(const QString& text, int style, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? AppTitle : title;
+    // A file name in the text may hold bytes that are not text: they show as U+FFFD.
+    const QString shownText = ShownText(text);
     if (seams().msgBox)
-        return seams().msgBox(text, style, shownTitle);
-    return realMsgBox(text, style, shownTitle);
+        return seams().msgBox(shownText, style, shownTitle);
+    return realMsgBox(shownText, style, shownTitle);
 }
 
 } // namespace rt

@@ -1,5 +1,7 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/FileNames.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
@@ -109,7 +113,8 @@ Profile parse(QByteArray bytes)
         if (next < b.size())
             next += (b[next] == '\r' && next + 1 < b.size() && b[next + 1] == '\n') ? 2 : 1;
         const qsizetype textBegin = pos == 0 ? bom : pos;
-        Line line = classify(QString::fromUtf8(b.constData() + textBegin, end - textBegin));
+        // A value may be a path whose bytes are not UTF-8: they are kept as they are.
+        Line line = classify(NameFromBytes(std::string_view(b.constData() + textBegin, size_t(end - textBegin))));
         line.begin = pos;
         line.textEnd = end;
         line.next = next;
@@ -232,9 +237,34 @@ bool writable(const QFileInfo& info)
 
 QByteArray crlf() { return QByteArrayLiteral("\r\n"); }
 
+// A program run as another user (root, say) than the file's owner leaves the file to its
+// owner and group, with its mode, rather than taking it over.
+void keepOwner(int fd, const QString& file)
+{
+    struct stat st {};
+    if (::stat(NameToBytes(file).constData(), &st) != 0)
+        return;
+    struct stat mine {};
+    if (::fstat(fd, &mine) != 0 || (mine.st_uid == st.st_uid && mine.st_gid == st.st_gid))
+        return;
+    // Only root may give a file away; anyone else keeps what the system allows.
+    if (::fchown(fd, st.st_uid, st.st_gid) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+}
+
+// The rename is only safe from a power cut once the directory that holds it is on disk.
+void syncDirectory(const QString& dir)
+{
+    const int fd = ::open(NameToBytes(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 QByteArray keyLine(const QString& key, const QString& value)
 {
-    return (key + u'=' + encodeValue(value)).toUtf8() + crlf();
+    return NameToBytes(key + u'=' + encodeValue(value)) + crlf();
 }
 
 // The file's new bytes after the change, or nullopt when nothing changes. `section` is
@@ -276,7 +306,7 @@ std::optional<QByteArray> edited(const Profile& p, const QString& section, const
             return std::nullopt;
     } else if (header < 0) {
         insertAfter = atEnd;
-        inserted = (u'[' + section + u']').toUtf8() + crlf() + keyLine(*key, *value);
+        inserted = NameToBytes(u'[' + section + u']') + crlf() + keyLine(*key, *value);
     } else {
         const qsizetype end = p.sectionEnd(header);
         qsizetype lastKey = header;
@@ -398,11 +428,16 @@ int WritePrivateProfileString(const std::optional<QString>& section, const std::
     QSaveFile save(file);
     if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 0;
+    if (info.exists())
+        keepOwner(save.handle(), file);
     if (save.write(*out) != out->size() || !save.flush() || ::fsync(save.handle()) != 0) {
         save.cancelWriting();
         return 0;
     }
-    return save.commit() ? 1 : 0;
+    if (!save.commit())
+        return 0;
+    syncDirectory(dir.absoluteFilePath());
+    return 1;
 }
 
 } // namespace rt

@@ -1,5 +1,7 @@
 #include "platform/SimpleControls.h"
 
+#include "platform/FileNames.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -29,7 +31,7 @@ QWidget* Label::widget() const { return label_; }
 void Label::setCaption(const QString& caption)
 {
     caption_ = caption;
-    label_->setText(caption);
+    label_->setText(ShownText(caption));
 }
 
 void Label::setForeColor(const QColor& color) { fore_ = color; applyPalette(); }

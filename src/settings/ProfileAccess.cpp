@@ -50,6 +50,15 @@ QString INI_GetString(const QString& file, const QString& section, const QString
     return buffer.first(n);
 }
 
+QString INI_GetStringSized(const QString& file, const QString& section, const QString& key, int size, bool& cut)
+{
+    INI_CheckInit();
+    QString buffer(size + 1, u' ');
+    const int n = rt::GetPrivateProfileString(section, key, QString(), buffer, size, file);
+    cut = size > 0 && n >= size - 1;
+    return buffer.first(n);
+}
+
 void INI_PutString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
     INI_CheckInit();

@@ -16,6 +16,9 @@ void INI_Init();
 QString INI_FilePath(const QString& name);
 // The value of `key` in `section` of `file`, or "" when the file, section or key is missing.
 QString INI_GetString(const QString& file, const QString& section, const QString& key);
+// The same with a buffer of `size` instead of the module's: at most size - 1 characters
+// come back; `cut` is set when the value filled them, so it may have been longer.
+QString INI_GetStringSized(const QString& file, const QString& section, const QString& key, int size, bool& cut);
 // Stores `value` under `key` in `section` of `file`; the outcome goes to INI_LastStatus.
 void INI_PutString(const QString& file, const QString& section, const QString& key, const QString& value);
 // Removes `key` from `section`; the outcome goes to INI_LastStatus.

@@ -1,5 +1,6 @@
 #include "settings/SavedSettings.h"
 
+#include "platform/Directories.h"
 #include "settings/ProfileAccess.h"
 
 namespace {
@@ -15,12 +16,30 @@ void CFG_Init()
     IniPath = INI_FilePath(QString::fromLatin1(CFG_FILE_NAME));
 }
 
+namespace {
+QString readLastDir()
+{
+    bool cut = false;
+    const QString dir = INI_GetStringSized(IniPath, QString::fromLatin1(CFG_SECTION),
+                                           QString::fromLatin1(CFG_KEY_LAST_DIR), CFG_PATH_BUFFER, cut);
+    // A cut value may name an ancestor of the directory, or another one altogether.
+    return cut ? QString() : dir;
+}
+
+bool usable(const QString& dir)
+{
+    return !dir.isEmpty() && rt::DirectoryState(dir) == rt::DirState::Usable;
+}
+} // namespace
+
 QString CFG_GetLastDir()
 {
-    return INI_GetString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR));
+    return readLastDir();
 }
 
 void CFG_SaveLastDir(const QString& dir)
 {
+    if (!usable(dir) && usable(readLastDir()))
+        return;
     INI_PutString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR), dir);
 }

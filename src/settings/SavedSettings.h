@@ -11,8 +11,14 @@ inline constexpr const char* CFG_KEY_LAST_DIR = "Last Dir";
 // Initialises the profile module and fixes the settings file's full path from the current
 // directory; later changes of the current directory do not move it.
 void CFG_Init();
-// The saved directory, or "" when the file, the section or the key is missing
-// (at most 199 characters).
+// The buffer the saved directory is read with: any path the system takes (4095 bytes, so
+// at most as many characters) fits, with room to tell a longer value, which is cut.
+inline constexpr int CFG_PATH_BUFFER = 4097;
+
+// The saved directory, or "" when the file, the section or the key is missing, or when
+// the value is longer than any path (a cut value is never used as a directory).
 QString CFG_GetLastDir();
 // Saves `dir` unchanged (an empty one as an empty value); a failed write is not reported.
+// A `dir` that is empty or not a directory that can be entered and listed does not
+// replace a saved one that is.
 void CFG_SaveLastDir(const QString& dir);

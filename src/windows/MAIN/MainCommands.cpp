@@ -3,6 +3,7 @@
 
 #include "help/HelpAccess.h"
 #include "platform/Clipboard.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "windows/ABOUT/AboutForm.h"
 
@@ -12,6 +13,13 @@ void MainForm::CopyBtn_Click()
     if (cell < 0)
         return;
     const QString name = MAIN_NormalizePath(IconEntries[static_cast<size_t>(cell)].FileName);
+    if (!rt::IsPlainText(name)) {
+        // The clipboard takes text; these bytes have none that pastes back as this file.
+        rt::MsgBox(name + "\n\nThis file name is not valid UTF-8 text, so it cannot be put on the clipboard as "
+                   "text. The clipboard is unchanged.",
+                   rt::mb::OkOnly + rt::mb::Exclamation);
+        return;
+    }
     const int answer = rt::MsgBox("Copy " + name + " to clipboard?", rt::mb::YesNo + rt::mb::Question);
     if (answer == rt::mb::IdYes)
         rt::ClipboardSetText(name);

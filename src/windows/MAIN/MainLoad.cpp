@@ -105,6 +105,8 @@ void MainForm::DirList_Change()
         backToShown();
         return;
     }
+    // The drive list follows: volumes come and go, and walking up can leave a volume.
+    DriveList.refresh();
     try {
         FileList.setPath(target);
     } catch (const rt::Error& e) {
@@ -136,7 +138,8 @@ void MainForm::FileList_PathChange()
 
 bool MAIN_DirExists(const QString& path)
 {
-    if (path.isEmpty())
+    // A directory that can be entered but not listed would open a blank window.
+    if (path.isEmpty() || rt::DirectoryState(path) != rt::DirState::Usable)
         return false;
     const QString saved = rt::CurDir();
     try {

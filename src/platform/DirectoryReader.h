@@ -1,0 +1,63 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One pass over a directory serves every list of it: each entry's raw name and whether it
+// is a directory after following links, from readdir's type where it tells, and a stat
+// only for links and entries of unknown type. Names are kept back to back in one buffer.
+namespace rt {
+
+struct DirEntry {
+    std::uint32_t offset = 0;  // of the name in DirListing::names
+    std::uint16_t size = 0;    // of the name, in bytes
+    bool isDir = false;        // a directory, or a link to one
+};
+
+struct DirListing {
+    int error = 0;            // errno of opening or reading the directory; 0 when read whole
+    std::string names;        // every name's bytes, back to back
+    std::vector<DirEntry> entries;  // in the directory's own order, "." and ".." left out
+
+    std::string_view bytesOf(const DirEntry& e) const { return {names.data() + e.offset, e.size}; }
+    // The name as the program holds it (see FileNames.h).
+    QString nameOf(const DirEntry& e) const;
+};
+
+// Reads the directory `dir` (a path as the program holds it). Touches no other state, so
+// any thread may call it.
+DirListing ReadDirectory(const QString& dir);
+
+// The positions in `listing.entries` of the entries that `keep` accepts, sorted by name
+// without regard to letter case (the lower-case names compared; equal ones by their
+// bytes). Each name's key is worked out once.
+std::vector<std::uint32_t> SortedByName(const DirListing& listing,
+                                        const std::function<bool(const DirEntry&)>& keep);
+
+// Whether a name starts with a dot (hidden, and left out of the lists as the desktop does).
+inline bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// The listing of `dir` both lists of one directory change share: read afresh when `fresh`
+// is set, otherwise the last one read when it is of the same directory and that directory
+// has not changed since (same device, inode and change times). User-interface thread only.
+std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh);
+
+// Gives memory freed after a large listing back to the system.
+void ReleaseFreedMemory(std::size_t entries);
+
+// Patterns such as "*.ico", several separated by ";", matched without regard to letter case.
+class NamePattern {
+public:
+    explicit NamePattern(const QString& patterns);
+    bool matches(std::string_view name) const;
+
+private:
+    struct Part;
+    std::vector<std::shared_ptr<const Part>> parts_;
+};
+
+} // namespace rt

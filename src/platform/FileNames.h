@@ -1,0 +1,28 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <string_view>
+
+// File names as the program holds them. The file system's names are bytes; the program's
+// strings are text. A name that is valid UTF-8 is simply its text. Each byte of a name that
+// is not part of valid UTF-8 is kept as the lone surrogate U+DC00 + byte (U+DC80..U+DCFF),
+// which valid UTF-8 can never produce: the string gives back the name's real bytes, and is
+// shown with a replacement character where such a byte is.
+namespace rt {
+
+QString NameFromBytes(std::string_view bytes);
+inline QString NameFromBytes(const QByteArray& bytes)
+{
+    return NameFromBytes(std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+// The bytes that `name` stands for: its UTF-8, with every kept byte put back.
+QByteArray NameToBytes(const QString& name);
+
+// Whether `text` holds no kept byte, so that it is the same as text anywhere else.
+bool IsPlainText(const QString& text);
+
+// `text` for showing: every kept byte becomes U+FFFD.
+QString ShownText(const QString& text);
+
+} // namespace rt

@@ -1,0 +1,98 @@
+// File names as bytes and as the program's strings: valid UTF-8 is its text; every other
+// byte is kept, so the string gives back the real bytes and shows U+FFFD there.
+#include "TestSupport.h"
+
+#include "platform/FileNames.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool text;       // valid UTF-8
+    QString shown;   // as the user sees it
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class NameBytes : public ::testing::TestWithParam<Case> {};
+
+TEST_P(NameBytes, GiveBackTheirBytesAndShowReplacementCharactersForTheRest)
+{
+    const Case& c = GetParam();
+    const QString name = rt::NameFromBytes(c.bytes);
+    EXPECT_EQ(rt::NameToBytes(name), c.bytes);
+    EXPECT_EQ(rt::IsPlainText(name), c.text);
+    EXPECT_EQ(rt::ShownText(name), c.shown);
+    if (c.text) {
+        EXPECT_EQ(name, QString::fromUtf8(c.bytes));
+        EXPECT_EQ(name.toUtf8(), c.bytes);
+    }
+}
+
+const QString R(QChar(0xFFFD));
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameBytes,
+    ::testing::Values(
+        Case{"Ascii", "icon.ico", true, "icon.ico"},
+        Case{"Empty", "", true, ""},
+        Case{"TwoByte", "caf\xc3\xa9.ico", true, QString::fromUtf8("caf\xc3\xa9.ico")},
+        Case{"ThreeByte", "\xe2\x82\xac.ico", true, QString::fromUtf8("\xe2\x82\xac.ico")},
+        Case{"FourByte", "\xf0\x9f\x98\x80.ico", true, QString::fromUtf8("\xf0\x9f\x98\x80.ico")},
+        Case{"Latin1Byte", "caf\xe9.ico", false, "caf" + R + ".ico"},
+        Case{"TwoBadBytes", "b\xff\xfe.ico", false, "b" + R + R + ".ico"},
+        Case{"LoneContinuation", "a\x80z", false, "a" + R + "z"},
+        Case{"CutSequence", "a\xe2\x82", false, "a" + R + R},
+        Case{"Overlong", "\xc0\xaf", false, R + R},
+        Case{"OverlongThree", "\xe0\x80\xaf", false, R + R + R},
+        Case{"Surrogate", "\xed\xa0\x80", false, R + R + R},
+        Case{"BeyondUnicode", "\xf4\x90\x80\x80", false, R + R + R + R},
+        Case{"BadThenFourByte", "\xff\xf0\x9f\x98\x80\xfe", false,
+             R + QString::fromUtf8("\xf0\x9f\x98\x80") + R}),
+    [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.what); });
+
+TEST(NameBytes, EveryByteStringUpToTwoBytesComesBack)
+{
+    int wrong = 0;
+    for (int len = 1; len <= 2; ++len) {
+        const int total = 1 << (8 * len);
+        for (int v = 0; v < total; ++v) {
+            QByteArray s(len, '\0');
+            for (int k = 0; k < len; ++k)
+                s[k] = char((v >> (8 * k)) & 0xFF);
+            if (rt::NameToBytes(rt::NameFromBytes(s)) != s)
+                ++wrong;
+            // Valid UTF-8 decodes as Qt decodes it.
+            const QString name = rt::NameFromBytes(s);
+            if (rt::IsPlainText(name) && name.toUtf8() != s)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(NameBytes, RandomLongNamesComeBack)
+{
+    QRandomGenerator gen(20261222);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray s(int(gen.bounded(1, 40)), '\0');
+        for (char& c : s)
+            c = char(gen.bounded(1, 256));
+        ASSERT_EQ(rt::NameToBytes(rt::NameFromBytes(s)), s) << s.toHex().toStdString();
+    }
+}
+
+TEST(NameBytes, TextFromElsewhereIsTakenAsText)
+{
+    // A real surrogate pair stays a character; only a lone U+DC80..U+DCFF is a kept byte.
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    EXPECT_TRUE(rt::IsPlainText(emoji));
+    EXPECT_EQ(rt::NameToBytes(emoji), emoji.toUtf8());
+    EXPECT_EQ(rt::ShownText(emoji), emoji);
+}
+
+} // namespace
