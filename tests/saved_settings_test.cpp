@@ -140,15 +140,21 @@ TEST_F(CfgTest, DirectoriesReadBackAsSaved)
     }
 }
 
-TEST_F(CfgTest, ALongDirectoryReadsBackCut)
+// Any path the system takes reads back whole; a longer value is cut, and a cut value is
+// never handed out as a directory.
+TEST_F(CfgTest, ALongDirectoryReadsBackWhole)
 {
     CFG_Init();
     QString dir;
-    for (int i = 0; dir.size() < 250; ++i)
+    for (int i = 0; dir.size() < 4095; ++i)
         dir += u'/' + QString::number(i);
-    dir.truncate(250);
-    CFG_SaveLastDir(dir);
-    EXPECT_EQ(CFG_GetLastDir(), dir.first(199));
+    for (const int length : {250, 1000, 4095}) {
+        SCOPED_TRACE(length);
+        CFG_SaveLastDir(dir.first(length));
+        EXPECT_EQ(CFG_GetLastDir(), dir.first(length));
+    }
+    CFG_SaveLastDir(dir + u"/longer-than-any-path"_s);
+    EXPECT_EQ(CFG_GetLastDir(), QString());
 }
 
 // A settings file that cannot be written keeps the value saved before, and nobody is told.

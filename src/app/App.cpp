@@ -18,6 +18,11 @@ QString LastDir;
 // with it (destroying it after the application object has gone would crash).
 MainForm* mainForm = nullptr;
 
+bool usable(const QString& dir)
+{
+    return !dir.isEmpty() && rt::DirectoryState(dir) == rt::DirState::Usable;
+}
+
 void makeAppPathCurrent()
 {
     try {
@@ -51,7 +56,10 @@ void APP_Start()
 
 void APP_Quit()
 {
-    CFG_SaveLastDir(LastDir);
+    // A run that ends with no usable directory recorded (none at all, or one gone or
+    // closed since) leaves a good saved one as it is.
+    if (usable(LastDir) || !usable(CFG_GetLastDir()))
+        CFG_SaveLastDir(LastDir);
     makeAppPathCurrent();
     rt::EndProgram();
 }

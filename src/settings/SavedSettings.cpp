@@ -1,6 +1,5 @@
 #include "settings/SavedSettings.h"
 
-#include "platform/Directories.h"
 #include "settings/ProfileAccess.h"
 
 namespace {
@@ -16,8 +15,7 @@ void CFG_Init()
     IniPath = INI_FilePath(QString::fromLatin1(CFG_FILE_NAME));
 }
 
-namespace {
-QString readLastDir()
+QString CFG_GetLastDir()
 {
     bool cut = false;
     const QString dir = INI_GetStringSized(IniPath, QString::fromLatin1(CFG_SECTION),
@@ -26,20 +24,7 @@ QString readLastDir()
     return cut ? QString() : dir;
 }
 
-bool usable(const QString& dir)
-{
-    return !dir.isEmpty() && rt::DirectoryState(dir) == rt::DirState::Usable;
-}
-} // namespace
-
-QString CFG_GetLastDir()
-{
-    return readLastDir();
-}
-
 void CFG_SaveLastDir(const QString& dir)
 {
-    if (!usable(dir) && usable(readLastDir()))
-        return;
     INI_PutString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR), dir);
 }

@@ -19,6 +19,4 @@ inline constexpr int CFG_PATH_BUFFER = 4097;
 // the value is longer than any path (a cut value is never used as a directory).
 QString CFG_GetLastDir();
 // Saves `dir` unchanged (an empty one as an empty value); a failed write is not reported.
-// A `dir` that is empty or not a directory that can be entered and listed does not
-// replace a saved one that is.
 void CFG_SaveLastDir(const QString& dir);
