@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool xclip imagemagick x11-utils
-  icoutils python3 python3-xlib
+  icoutils python3 python3-xlib e2fsprogs mount
   libxcb1-dev
   fonts-dejavu-core fonts-liberation2
 )

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The real program under Xvfb and openbox with real volumes (loop-mounted ext2 images)
+# mounted and unmounted while it runs:
+#  - a volume unmounted after the drive list was filled, chosen with the keyboard, gives
+#    "Error on drive ..." and the previous drive comes back, with the directory as the user
+#    saw it (a path through a symbolic link into another volume stays that path);
+#  - a volume mounted while the program runs is in the list when the list is opened;
+#  - walking up out of a volume in the directory list puts the drive list on the volume of
+#    the directory shown.
+# Mounting needs root: the run is skipped without it.
+#
+# Arguments: the program's directory (bin), an output directory for screenshots.
+set -u
+E2E_BIN=$1
+OUT=$2
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: mounting volumes needs root"; exit 0
+fi
+for tool in mkfs.ext2 mount umount; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
+done
+. "$(dirname "$0")/lib.sh"
+for tool in xdotool xwininfo import python3; do
+    command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is missing (scripts/install-deps.sh)"
+done
+
+work=$(mktemp -d)
+# The volumes are mounted at the top of the tree under names that sort after every other
+# mount point, so that End in the drive list reaches the one that comes and goes.
+keep="/~zintara-e2e-$$-a"
+gone="/~zintara-e2e-$$-b"
+cleanup_volumes() {
+    umount "$gone" 2>/dev/null; umount "$keep" 2>/dev/null
+    rmdir "$gone" "$keep" 2>/dev/null
+    rm -rf "$work"
+}
+trap 'e2e_cleanup; cleanup_volumes' EXIT
+mkdir -p "$keep" "$gone"
+for v in keep gone; do
+    dd if=/dev/zero of="$work/$v.img" bs=1M count=4 status=none
+    mkfs.ext2 -q -L "zt$v" "$work/$v.img" || e2e_fail "mkfs.ext2 failed"
+done
+mount -o loop "$work/keep.img" "$keep" || { echo "SKIP: loop devices cannot be mounted here"; exit 0; }
+mount -o loop "$work/gone.img" "$gone" || e2e_fail "the second volume cannot be mounted"
+
+# Icons of one colour: green ones in a directory of the volume that stays, reached through
+# a symbolic link on the root volume; blue ones at the top of the volume that comes and goes.
+python3 - "$keep" "$gone" <<'EOF'
+import os, struct, sys
+def icon(path, rgb):
+    r, g, b = rgb
+    pixels = bytes([b, g, r, 255]) * (32 * 32)
+    mask = bytes(4 * 32)
+    header = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+    image = header + pixels + mask
+    with open(path, 'wb') as f:
+        f.write(struct.pack('<HHH', 0, 1, 1))
+        f.write(struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22))
+        f.write(image)
+os.makedirs(sys.argv[1] + '/sub')
+for i in range(3):
+    icon(f'{sys.argv[1]}/sub/g{i}.ico', (30, 200, 60))
+    icon(f'{sys.argv[2]}/b{i}.ico', (40, 60, 230))
+EOF
+ln -s "$keep/sub" "$work/link"
+
+e2e_start_display
+prog="$work/program"
+e2e_program_dir "$prog"
+
+cat > "$work/pixels.py" <<'EOF'
+import hashlib, sys
+data = open(sys.argv[1], 'rb').read()
+fields, pos = [], 0
+while len(fields) < 4:
+    while data[pos:pos + 1].isspace():
+        pos += 1
+    if data[pos:pos + 1] == b'#':
+        while data[pos:pos + 1] != b'\n':
+            pos += 1
+        continue
+    start = pos
+    while not data[pos:pos + 1].isspace():
+        pos += 1
+    fields.append(data[start:pos])
+pos += 1
+w = int(fields[1])
+def px(x, y):
+    o = pos + (y * w + x) * 3
+    return data[o:o + 3]
+if sys.argv[2] == 'region':  # x y width height -> a digest of the pixels
+    x0, y0, rw, rh = map(int, sys.argv[3:7])
+    print(hashlib.sha1(b''.join(px(x, y) for y in range(y0, y0 + rh) for x in range(x0, x0 + rw))).hexdigest())
+elif sys.argv[2] == 'highlight':  # x y0 height -> the middle y of the last highlighted run
+    x, y0, h = map(int, sys.argv[3:6])
+    ys = [y for y in range(y0, y0 + h) if (lambda p: p[2] > 150 and p[0] < 100 and p[2] - p[0] > 80)(px(x, y))]
+    if ys:
+        run = [ys[-1]]
+        while run[-1] - 1 in ys:
+            run.append(run[-1] - 1)
+        print(sum(run) // len(run))
+elif sys.argv[2] == 'row':  # x y0 height -> index of the highlighted row of an open list
+    x, y0, h = map(int, sys.argv[3:6])
+    blue = lambda p: p[2] > 150 and p[0] < 100 and p[2] - p[0] > 80
+    light = lambda p: min(p) >= 215
+    ys = [y for y in range(y0, y0 + h) if blue(px(x, y))]
+    if ys:
+        top = ys[0]
+        bottom = top
+        while bottom + 1 in ys:
+            bottom += 1
+        edge = top - 1
+        while edge > 0 and light(px(x, edge)):
+            edge -= 1
+        print(round((top - edge - 1) / (bottom - top + 1)))
+else:
+    print(' '.join('%d,%d,%d' % tuple(px(*map(int, a.split(',')))) for a in sys.argv[2:]))
+EOF
+shot() { import -window root "$OUT/$1.png" 2>/dev/null; import -window root -depth 8 "$work/shot.ppm" 2>/dev/null; }
+origin() {
+    local info
+    info=$(xwininfo -id "$1")
+    OX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    OY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+}
+# Cell 0's centre: IconPicture at 2760, 300 twips inside a one-pixel border, the cell at 70.
+cell0() { python3 "$work/pixels.py" "$work/shot.ppm" "$((OX + 184 + 1 + 5 + 16)),$((OY + 20 + 1 + 5 + 16))"; }
+# Which row of the drive list (120, 2400 twips, 2355 wide) is the current one: the list is
+# opened (which reads the volumes again), the highlighted row found by its colour, and the
+# list closed again. Prints the row's index (0 for the first).
+drive_row() {
+    local y try
+    for try in 1 2 3; do
+        xdotool windowactivate --sync "$main" >/dev/null 2>&1
+        xdotool mousemove "$((OX + 8 + 80))" "$((OY + 160 + 10))" click 1
+        sleep 0.8
+        shot "$1"
+        y=$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)
+        [ -n "$y" ] && break
+    done
+    xdotool key --clearmodifiers Escape
+    sleep 0.3
+    echo "$y"
+}
+wait_cell0() {  # waits until cell 0 shows colour $1
+    local c
+    for _ in $(seq 30); do
+        shot "$2"; c=$(cell0)
+        [ "$c" = "$1" ] && return 0
+        sleep 0.2
+    done
+    echo "cell 0 shows $c" >&2
+    return 1
+}
+dialog() {  # waits for a window named $1 other than the main window; prints its id
+    local w
+    for _ in $(seq 50); do
+        for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            [ "$w" != "$main" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+failures=0
+check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
+GREEN=30,200,60
+BLUE=40,60,230
+
+start() {
+    (cd "$work" && exec "$prog/zintara") >> "$OUT/zintara.log" 2>&1 &
+    pid=$!
+    e2e_pids+=($pid)
+    main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
+    sleep 1
+    origin "$main"
+}
+
+# ---- a volume gone since the list was filled ---------------------------------------------
+printf '[App]\r\nLast Dir=%s\r\n' "$work/link" > "$prog/zintar.ini"
+start
+wait_cell0 "$GREEN" start-in-link || e2e_fail "the program did not open in $work/link"
+check '[ "$(drive_row start-drive)" = 0 ]' "at the start the drive list does not show / for $work/link"
+
+umount "$gone" || e2e_fail "cannot unmount $gone"
+xdotool key --window "$main" --clearmodifiers alt+r   # the drive list, not opened
+sleep 0.3
+xdotool key --window "$main" --clearmodifiers End
+err=$(dialog '^Error$') || { shot no-drive-error; e2e_fail "choosing the unmounted volume gave no drive error"; }
+sleep 0.5
+shot drive-error
+for _ in 1 2 3; do
+    xdotool key --window "$err" --clearmodifiers Return
+    sleep 0.5
+    xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1 || break
+done
+check 'wait_cell0 "$GREEN" after-drive-error' "after the drive error the grid no longer shows $work/link"
+check '[ "$(drive_row after-drive-error-drive)" = 0 ]' "after the drive error the drive list does not show the previous drive"
+e2e_quit "$main" "$pid" || e2e_fail "Alt+Q did not end the program"
+saved=$(e2e_last_dir "$prog/zintar.ini")
+check '[ "$saved" = "$work/link" ]' "after the drive error Last Dir is $saved, want $work/link"
+
+# ---- a volume mounted while the program runs; walking up out of it -----------------------
+start
+wait_cell0 "$GREEN" second-start || e2e_fail "the second run did not open in $work/link"
+mount -o loop "$work/gone.img" "$gone" || e2e_fail "cannot mount $gone again"
+# Opening the list reads the volumes again; End highlights the last one, a click takes it.
+row=
+for try in 1 2 3; do
+    xdotool windowactivate --sync "$main" >/dev/null 2>&1
+    xdotool mousemove "$((OX + 8 + 80))" "$((OY + 160 + 10))" click 1
+    sleep 0.8
+    shot drive-list-open
+    [ -n "$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)" ] || continue
+    xdotool key --clearmodifiers End
+    sleep 0.3
+    shot drive-list-last
+    row=$(python3 "$work/pixels.py" "$work/shot.ppm" highlight "$((OX + 8 + 40))" "$((OY + 60))" 400)
+    [ -n "$row" ] && break
+done
+[ -n "$row" ] || e2e_fail "the drive list did not open"
+xdotool mousemove "$((OX + 8 + 40))" "$row" click 1
+check 'wait_cell0 "$BLUE" on-new-volume' "the volume mounted during the run could not be chosen from the list"
+row=$(drive_row on-new-volume-drive)
+check '[ "$row" -ge 2 ] 2>/dev/null' "the drive list does not show the new volume (row $row)"
+
+# Up to / in the directory list: its first row, opened with a double click.
+xdotool mousemove "$((OX + 8 + 30))" "$((OY + 20 + 10))" click --repeat 2 --delay 80 1
+sleep 1
+check '[ "$(drive_row walked-up-drive)" = 0 ]' "after walking up to / the drive list still shows the volume"
+e2e_quit "$main" "$pid" || e2e_fail "Alt+Q did not end the second run"
+saved=$(e2e_last_dir "$prog/zintar.ini")
+check '[ "$saved" = "/" ]' "after walking up Last Dir is $saved, want /"
+
+[ "$failures" = 0 ] || e2e_fail "$failures checks failed (screenshots in $OUT)"
+echo "volumes e2e passed"
