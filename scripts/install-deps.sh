@@ -4,12 +4,13 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool xclip imagemagick x11-utils
   icoutils python3 python3-xlib e2fsprogs mount
   libxcb1-dev
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   fonts-dejavu-core fonts-liberation2
 )
 missing=()
