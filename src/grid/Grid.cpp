@@ -4,8 +4,11 @@
 #include "lists/ListStrings.h"
 #include "platform/Error.h"
 #include "platform/Events.h"
+#include "platform/FileList.h"
 #include "platform/PictureControls.h"
 #include "testing/TestAccess.h"
+
+#include <QLocale>
 
 namespace {
 
@@ -27,11 +30,27 @@ void drawFrame(int cell, const QColor& color)
     pic.setDrawWidth(saved);
 }
 
+// Counts as a person reads them: "1,032".
+QString count(int n)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(n);
+}
+
+// What a loaded cell's picture holds, or why it could not be shown; the one place that
+// says it, so the reader's frame list and reasons reach the screen reader unchanged.
+QString pictureDetail(const QString& failure)
+{
+    return failure.isEmpty() ? QString() : "cannot be shown: " + failure;
+}
+
 } // namespace
 
 void GRID_Init(const GridSurface& surface)
 {
     Surface = surface;
+    // The cells are what a screen reader walks: the items of a list.
+    Surface.IconPicture->setItemList(true);
     CellCount = 1;
     SelectedCell = -1;
     GridHasFocus = false;
@@ -62,11 +81,13 @@ void GRID_Clear()
     for (int i = 0; i < CellCount; ++i)
         (*Surface.IconImage)[i].setVisible(false);
     SelectedCell = -1;
+    Surface.IconPicture->setCurrentItem(nullptr);
 }
 
 void GRID_Load(const std::vector<IconEntry>& entries)
 {
     const int n = static_cast<int>(entries.size());
+    const int files = Surface.FileList ? Surface.FileList->listCount() : n;
     GridRows = Surface.IconPicture->height() / CellHeight;
     GRID_Clear();
     for (int i = CellCount; i <= n - 1; ++i) {
@@ -78,12 +99,16 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         rt::Image& cell = (*Surface.IconImage)[i];
         const CellPos pos = GRID_CellPos(i);
         cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
+        QString failure;
         try {
             cell.setPicture(rt::LoadPicture(entries[i].FileName));
-        } catch (const rt::Error&) {
+        } catch (const rt::Error& e) {
             cell.setPicture(Surface.LoadErrorIconImage->picture());
             bad += GRID_FileNameOf(entries[i].FileName) + LST_NameEnd;
+            failure = e.reason();
         }
+        cell.setAccessibleName(GRID_FileNameOf(entries[i].FileName));
+        cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(failure)));
         cell.setVisible(true);
         rt::DoEvents();
     }
@@ -92,6 +117,7 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         BFL_Show(bad);
     }
     SelectedCell = -1;
+    Surface.IconPicture->setCurrentItem(nullptr);
 }
 
 void GRID_Select(int cell)
@@ -102,6 +128,7 @@ void GRID_Select(int cell)
         drawFrame(SelectedCell, rt::QBColor(FrameColorErase));
     drawFrame(cell, rt::QBColor(GridHasFocus ? FrameColorFocused : FrameColorUnfocused));
     SelectedCell = cell;
+    Surface.IconPicture->setCurrentItem(&(*Surface.IconImage)[cell]);
 }
 
 int GRID_Selected()
@@ -121,6 +148,20 @@ QString GRID_FileNameOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString GRID_CellDescription(int filePosition, int fileCount, const QString& detail)
+{
+    const QString place = "icon " + count(filePosition + 1) + " of " + count(fileCount);
+    return detail.isEmpty() ? place : place + ", " + detail;
+}
+
+QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPosition, int fileCount)
+{
+    const QString icons = firstPosition == lastPosition
+                              ? "icon " + count(firstPosition + 1)
+                              : "icons " + count(firstPosition + 1) + " to " + count(lastPosition + 1);
+    return "page " + count(page) + " of " + count(pages) + ", " + icons + " of " + count(fileCount);
 }
 
 void GRID_DrawFrame(int cell, int colorIndex)

@@ -3,6 +3,7 @@
 #include <vector>
 
 namespace rt {
+class FileList;
 class Image;
 class ImageArray;
 class Label;
@@ -15,6 +16,7 @@ struct GridSurface {
     rt::ImageArray* IconImage = nullptr;             // the cells, element 0 from the layout
     const rt::Image* LoadErrorIconImage = nullptr;   // its picture stands in for a bad icon
     rt::Label* FileLabel = nullptr;                  // shows the selected cell's file name
+    const rt::FileList* FileList = nullptr;          // the directory's icon files (how many)
 };
 
 // One cell of the page on screen: the icon file's full path and its place in the file list.
@@ -66,6 +68,12 @@ void GRID_Select(int cell);
 int GRID_Selected();
 void GRID_FocusChanged(int code);
 QString GRID_FileNameOf(const QString& path);
+
+// What a screen reader says of a cell besides its file name: its place among the
+// directory's icons ("icon 5 of 1,032") and what its picture holds or why it could not be
+// shown; and of the page on screen.
+QString GRID_CellDescription(int filePosition, int fileCount, const QString& detail);
+QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPosition, int fileCount);
 
 // Draws the selection frame of `cell` in `color` (the loss of focus recolours it so).
 void GRID_DrawFrame(int cell, int colorIndex);

@@ -1,5 +1,7 @@
 #include "platform/Canvas.h"
 
+#include "platform/Accessibility.h"
+#include "platform/Control.h"
 #include "platform/WindowlessControl.h"
 
 #include <QPainter>
@@ -10,7 +12,10 @@
 
 namespace rt {
 
-Canvas::Canvas() = default;
+Canvas::Canvas()
+{
+    accessibility::install();
+}
 Canvas::~Canvas() = default;
 
 void Canvas::setBackColor(const QColor& color)
@@ -161,6 +166,32 @@ void Canvas::addWindowless(WindowlessControl* control)
 void Canvas::removeWindowless(WindowlessControl* control)
 {
     windowlessIndex_.remove(control);
+    if (currentItem_ == control)
+        currentItem_ = nullptr;
+}
+
+std::vector<Control*> Canvas::readingOrder() const
+{
+    std::vector<Control*> rest;
+    for (Control* c : children_)
+        if (std::find(readingFirst_.begin(), readingFirst_.end(), c) == readingFirst_.end())
+            rest.push_back(c);
+    std::stable_sort(rest.begin(), rest.end(), [](Control* a, Control* b) { return a->tabIndex() < b->tabIndex(); });
+    std::vector<Control*> order;
+    for (Control* c : readingFirst_)
+        if (std::find(children_.begin(), children_.end(), c) != children_.end())
+            order.push_back(c);
+    order.insert(order.end(), rest.begin(), rest.end());
+    return order;
+}
+
+void Canvas::setCurrentItem(WindowlessControl* item)
+{
+    if (item == currentItem_)
+        return;
+    WindowlessControl* was = currentItem_;
+    currentItem_ = item;
+    accessibility::currentChanged(this, was, item);
 }
 
 void Canvas::windowlessMoved(WindowlessControl* control, const QRect& rectPx)

@@ -81,6 +81,18 @@ public:
     void paintSurface(QWidget* widget, const QRect& dirty);
     void surfaceResized();
     WindowlessControl* windowlessAt(const QPoint& px) const;
+
+    // For assistive technology (a screen reader): the order in which the children are read
+    // (those named first, then the others in tab order), and whether the windowless
+    // children are the items of a list, one of them the current item (the icon grid).
+    void setReadingOrder(std::vector<Control*> first) { readingFirst_ = std::move(first); }
+    std::vector<Control*> readingOrder() const;
+    void setItemList(bool on) { itemList_ = on; }
+    bool itemList() const { return itemList_; }
+    // Tells assistive technology of the move (selection and, with the focus here, focus).
+    void setCurrentItem(WindowlessControl* item);
+    WindowlessControl* currentItem() const { return currentItem_; }
+    const std::vector<Control*>& childControls() const { return children_; }
     std::vector<Control*>& children() { return children_; }
 
 private:
@@ -97,6 +109,9 @@ private:
     QRect drawnPx_;  // bounds of everything drawn on the layer since it was last cleared
     WindowlessIndex windowlessIndex_;
     std::vector<Control*> children_;
+    std::vector<Control*> readingFirst_;
+    bool itemList_ = false;
+    WindowlessControl* currentItem_ = nullptr;
     bool paintQueued_ = false, inPaint_ = false, paintAgain_ = false;
 };
 

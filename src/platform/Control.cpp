@@ -69,6 +69,33 @@ void Control::detach()
     events_ = nullptr;
 }
 
+void Control::setAccessibleName(const QString& name)
+{
+    if (name == accessibleName_)
+        return;
+    accessibleName_ = name;
+    applyAccessibleText(true);
+}
+
+void Control::setAccessibleDescription(const QString& text)
+{
+    if (text == accessibleDescription_)
+        return;
+    accessibleDescription_ = text;
+    applyAccessibleText(false);
+}
+
+void Control::applyAccessibleText(bool name)
+{
+    QWidget* w = widget();
+    if (!w)
+        return;
+    if (name)
+        w->setAccessibleName(accessibleName_);
+    else
+        w->setAccessibleDescription(accessibleDescription_);
+}
+
 void Control::setHeight(int twips)
 {
     if (!fixedHeight())

@@ -61,6 +61,18 @@ public:
     // the control its access key gives the focus to.
     virtual bool hasAccessKey() const { return false; }
     virtual void setAccessKeyTarget(QWidget* target) { (void)target; }
+    // The caption as a person reads it, without the access-key mark.
+    virtual QString readableCaption() const { return {}; }
+
+    // What assistive technology (a screen reader) says of the control: its name (empty:
+    // what Qt derives, such as a button's caption) and a description; a hidden control is
+    // a decoration that says nothing another one does not say.
+    const QString& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(const QString& name);
+    const QString& accessibleDescription() const { return accessibleDescription_; }
+    void setAccessibleDescription(const QString& text);
+    bool accessibleHidden() const { return accessibleHidden_; }
+    void setAccessibleHidden(bool on) { accessibleHidden_ = on; }
 
     std::function<void()> onGotFocus;
     std::function<void()> onLostFocus;
@@ -82,12 +94,16 @@ protected:
     virtual void applyGeometry();
     virtual void applyVisible();
     virtual void applyFocusPolicy();
+    // Hands the accessible name (or the description) to whatever tells assistive technology.
+    virtual void applyAccessibleText(bool name);
 
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 
 private:
     Canvas* container_;
     QString name_;
+    QString accessibleName_, accessibleDescription_;
+    bool accessibleHidden_ = false;
     const QWidget* attachedKey_ = nullptr;
     QObject* events_ = nullptr;
     bool visible_ = true, enabled_ = true, tabStop_ = true;

@@ -381,13 +381,16 @@ void Form::finishLayout()
             firstFocus_ = c;
         previous = c->widget();
     }
-    // A label's access key moves the focus to the next control in tab order that takes it.
+    // A label's access key moves the focus to the next control in tab order that takes it,
+    // and the label's words are that control's name for a screen reader.
     for (size_t i = 0; i < all.size(); ++i) {
         if (!all[i]->hasAccessKey())
             continue;
         for (size_t j = i + 1; j < all.size(); ++j)
             if (all[j]->widget() && all[j]->takesFocus() && all[j]->tabStop()) {
                 all[i]->setAccessKeyTarget(all[j]->widget());
+                if (all[j]->accessibleName().isEmpty())
+                    all[j]->setAccessibleName(all[i]->readableCaption());
                 break;
             }
     }

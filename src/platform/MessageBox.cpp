@@ -42,6 +42,8 @@ ButtonSet buttonsOf(int style)
 int realMsgBox(const QString& text, int style, const QString& title)
 {
     QMessageBox box(iconOf(style), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    // A screen reader announces the box with its text, not only its title.
+    box.setAccessibleDescription(text);
     const ButtonSet set = buttonsOf(style);
     for (const auto& [button, id] : set.buttons)
         box.addButton(button);

@@ -32,6 +32,7 @@ void Label::setCaption(const QString& caption)
 {
     caption_ = caption;
     label_->setText(ShownText(caption));
+    applyCaptionAsDescription();
 }
 
 void Label::setForeColor(const QColor& color) { fore_ = color; applyPalette(); }
@@ -47,6 +48,30 @@ void Label::setFont(const QFont& font) { label_->setFont(font); }
 
 bool Label::hasAccessKey() const { return caption_.contains('&'); }
 void Label::setAccessKeyTarget(QWidget* target) { label_->setBuddy(target); }
+
+QString Label::readableCaption() const
+{
+    QString text;
+    for (qsizetype i = 0; i < caption_.size(); ++i) {
+        if (caption_[i] == '&' && i + 1 < caption_.size())
+            ++i;  // "&&" stands for one "&"; "&x" marks x
+        text += caption_[i];
+    }
+    return text;
+}
+
+void Label::applyAccessibleText(bool name)
+{
+    Control::applyAccessibleText(name);
+    applyCaptionAsDescription();
+}
+
+void Label::applyCaptionAsDescription()
+{
+    if (accessibleName().isEmpty() || !accessibleDescription().isEmpty())
+        return;
+    label_->setAccessibleDescription(ShownText(readableCaption()));
+}
 
 void Label::applyPalette()
 {

@@ -29,11 +29,18 @@ public:
     bool takesFocus() const override { return false; }
     bool hasAccessKey() const override;
     void setAccessKeyTarget(QWidget* target) override;
+    QString readableCaption() const override;
     QWidget* widget() const override;
     QLabel* label() const { return label_; }
 
+protected:
+    // A label named otherwise than its caption (the selected file's name) reads its
+    // caption as its description.
+    void applyAccessibleText(bool name) override;
+
 private:
     void applyPalette();
+    void applyCaptionAsDescription();
     QLabel* label_;
     QString caption_;
     QColor fore_ = Qt::black, back_ = colors::LightGrey;

@@ -1,5 +1,6 @@
 #include "platform/SurfaceWidget.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Canvas.h"
 #include "platform/WindowlessControl.h"
 
@@ -16,6 +17,13 @@ SurfaceWidget::SurfaceWidget(Canvas* canvas, QWidget* parent) : QWidget(parent),
 void SurfaceWidget::paintEvent(QPaintEvent* event)
 {
     canvas_->paintSurface(this, event->rect());
+}
+
+void SurfaceWidget::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (canvas_->itemList())
+        accessibility::focusEntered(canvas_);
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent* event)

@@ -11,9 +11,11 @@ class WindowlessControl;
 class SurfaceWidget : public QWidget {
 public:
     SurfaceWidget(Canvas* canvas, QWidget* parent);
+    Canvas* canvas() const { return canvas_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,5 +1,6 @@
 #include "platform/WindowlessControl.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Canvas.h"
 #include "platform/Units.h"
 
@@ -13,8 +14,14 @@ WindowlessControl::WindowlessControl(Canvas* container, QString name) : Control(
 
 WindowlessControl::~WindowlessControl()
 {
+    accessibility::forget(this);
     if (container())
         container()->removeWindowless(this);
+}
+
+void WindowlessControl::applyAccessibleText(bool name)
+{
+    accessibility::textChanged(this, name);
 }
 
 void WindowlessControl::applyGeometry()

@@ -22,6 +22,7 @@ public:
     virtual void clicked() = 0;
 
 protected:
+    void applyAccessibleText(bool name) override;
     void applyGeometry() override;
     void applyVisible() override;
 

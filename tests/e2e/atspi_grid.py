@@ -6,6 +6,7 @@
 #
 # Usage: atspi_grid.py WINDOW-ID FIRST-NAME [KEY EXPECTED-NAME]...
 # Exits 1 with the transcript so far when a reading is not what was expected.
+import os
 import subprocess
 import sys
 import time
@@ -14,6 +15,7 @@ import pyatspi
 from gi.repository import GLib
 
 TIMEOUT = 15.0
+DEBUG = bool(os.environ.get('ATSPI_DEBUG'))
 
 
 def log(text):
@@ -58,10 +60,17 @@ def grid_of(app):
     return find(app, lambda a: a.getRole() == pyatspi.ROLE_LIST and a.name == 'Icons')
 
 
+def fresh(acc):
+    # The client library keeps what it read; a screen reader reads anew after an event.
+    acc.clearCache()
+    return acc
+
+
 def selected_cell(grid):
+    fresh(grid)
     for i in range(grid.childCount):
         cell = grid.getChildAtIndex(i)
-        if cell is not None and cell.getState().contains(pyatspi.STATE_SELECTED):
+        if cell is not None and fresh(cell).getState().contains(pyatspi.STATE_SELECTED):
             return cell
     return None
 
@@ -79,13 +88,16 @@ class Reader:
             name = event.source.name
         except Exception:
             name = '?'
+        if DEBUG:
+            log(f'  (debug) {event.type} {event.detail1} {name}')
         if event.type.startswith('focus') or event.detail1 == 1:
             self.events.append(f'{event.type} -> {name}')
 
     def run(self):
         for kind in ('focus:', 'object:state-changed:focused', 'object:state-changed:selected'):
             pyatspi.Registry.registerEventListener(self.on_event, kind)
-        GLib.timeout_add(200, self.next_step)
+        # The program learns of the listeners through the registry; give it a moment.
+        GLib.timeout_add(1000, self.next_step)
         pyatspi.Registry.start()
         return 0 if not self.failed else 1
 
@@ -116,12 +128,16 @@ class Reader:
         self.wait(label, expected, time.monotonic() + TIMEOUT)
         return False
 
+    def announced(self, expected):
+        return any(e.startswith('focus') and e.endswith(' ' + expected) for e in self.events)
+
     def wait(self, label, expected, deadline):
         cell = selected_cell(self.grid)
         name = cell.name if cell is not None else None
         focused = cell is not None and cell.getState().contains(pyatspi.STATE_FOCUSED)
-        if (name != expected or not focused) and time.monotonic() < deadline:
-            # Let the event loop deliver the events while the program works.
+        done = name == expected and focused and self.announced(expected)
+        if not done and time.monotonic() < deadline:
+            # Back to the event loop, which delivers the events while the program works.
             GLib.timeout_add(100, lambda: self.wait(label, expected, deadline))
             return False
         if cell is None:
@@ -135,7 +151,7 @@ class Reader:
         if name != expected or not focused:
             log(f'    expected {expected!r}, selected and focused')
             return self.finish(True)
-        if not any(e.startswith('focus') and e.endswith(expected) for e in self.events):
+        if not self.announced(expected):
             log(f'    no focus event for {expected!r}')
             return self.finish(True)
         GLib.timeout_add(100, self.next_step)

@@ -75,6 +75,8 @@ AboutForm::AboutForm()
     Label8.setForeColor(DarkGrey);
     Label8.setTransparent(true);
     Label8.setFont(title);
+    // The shadow repeats the title; a screen reader says it once.
+    Label8.setAccessibleHidden(true);
 
     text(Label2, 180, 960, 6555, 855,
          "This program is designed to be an aid to those who work with icons (software "
@@ -82,6 +84,8 @@ AboutForm::AboutForm()
     Label2.setCentered(true);
     Label2.setFont(body);
 
+    // Read top to bottom: the title, the version, what the program does, then Ok.
+    Picture1.setReadingOrder({&Label9, &Label5, &Label2, &Label1, &Label3, &OkBtn});
     finishLayout();
     // Without a frame or control menu, Esc is its other way of closing.
     closeOnEscape();

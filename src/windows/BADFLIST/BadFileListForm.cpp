@@ -35,6 +35,7 @@ BadFileListForm::BadFileListForm()
     FileList.move(300, 1020, 2235, 1785);
     FileList.setBackColor(LightGrey);
     FileList.setTabIndex(2);
+    FileList.setAccessibleName("Bad files");
 
     Label1.move(60, 120, 2715, 795);
     Label1.setCaption("Errors were encountered while trying to display these ICO files!!");
@@ -43,6 +44,8 @@ BadFileListForm::BadFileListForm()
     Label1.setFont(rt::fonts::msSansSerif(9.75, true));
     Label1.setTabIndex(3);
 
+    // Read top to bottom: the heading, the files, then the buttons.
+    setReadingOrder({&Label1, &FileList, &OkBtn, &HelpBtn});
     finishLayout();
     // The window's usual key closes it too, as its control menu does.
     closeOnEscape();

@@ -42,7 +42,7 @@ MainForm::~MainForm() = default;
 
 GridSurface MainForm::gridSurface()
 {
-    return {&IconPicture, &IconImage, &LoadErrorIconImage, &FileLabel};
+    return {&IconPicture, &IconImage, &LoadErrorIconImage, &FileLabel, &FileList};
 }
 
 void MainForm::layout()
@@ -61,6 +61,7 @@ void MainForm::layout()
     IconScroll.move(2760, 2760, 4335, 255);
     IconScroll.setTabStop(false);
     IconScroll.setTabIndex(15);
+    IconScroll.setAccessibleName("Icon pages");
 
     FileNamePicture.move(3240, 3120, 1335, 315);
     FileNamePicture.setBackColor(LightGrey);
@@ -70,6 +71,7 @@ void MainForm::layout()
     FileLabel.move(60, 60, 1215, 195);
     FileLabel.setBackColor(LightGrey);
     FileLabel.setTabIndex(14);
+    FileLabel.setAccessibleName("Selected file");
 
     IconPicture.move(2760, 300, 4335, 2475);
     IconPicture.setBackColor(White);

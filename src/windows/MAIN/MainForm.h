@@ -114,6 +114,7 @@ private:
     void layout();
     void connect();
     void selectCell(int cell);
+    void describePage();
     void loadPage(int first, int n);
 };
 

@@ -6,6 +6,8 @@
 #include "platform/Control.h"
 #include "platform/Events.h"
 
+#include <algorithm>
+
 namespace {
 
 void restoreFocus(rt::Control* control)
@@ -56,6 +58,7 @@ void MainForm::RefreshIconGrid()
         FileLabel.setCaption(QString());
     }
     SetupIconScroll();
+    describePage();
     GridLoadPending = false;
     setEnabled(true);
     restoreFocus(focused);
@@ -75,6 +78,7 @@ void MainForm::ShowScrollPage()
         loadPage(first, (count - first) > pageSize ? pageSize : (count - first));
         IconScroll.setEnabled(true);
     }
+    describePage();
     GridLoadPending = false;
     setEnabled(true);
     restoreFocus(focused);
@@ -98,6 +102,28 @@ void MainForm::SetupIconScroll()
         IconScroll.setValue(0);
         IconScroll.setEnabled(true);
     }
+}
+
+// Tells a screen reader which page is on screen, on the grid and on the scroll bar (the
+// bar pages by columns: page k holds the columns from (k - 1) × columns on).
+void MainForm::describePage()
+{
+    const int count = FileList.listCount();
+    if (count == 0 || IconEntries.empty()) {
+        IconPicture.setAccessibleDescription(count == 0 ? NoFilesLabel.caption() : QString());
+        IconScroll.setAccessibleDescription(QString());
+        return;
+    }
+    const GridSize size = GRID_Dimensions();
+    const int rows = size.rows > 0 ? size.rows : 1, columns = size.columns > 0 ? size.columns : 1;
+    const int needed = (count + rows - 1) / rows;
+    const int pages = (needed + columns - 1) / columns;
+    const int position = IconScroll.enabled() ? IconScroll.value() : 0;
+    const int page = std::min(pages, position / columns + 1);
+    const QString text = GRID_PageDescription(page, pages, IconEntries.front().FilePosition,
+                                              IconEntries.back().FilePosition, count);
+    IconPicture.setAccessibleDescription(text);
+    IconScroll.setAccessibleDescription(IconScroll.enabled() ? text : QString());
 }
 
 void MainForm::ShowFileName(const QString& path)
