@@ -257,9 +257,9 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Name)
+        if (t == QAccessible::Name && !widget()->accessibleName().isEmpty())
             return widget()->accessibleName();
-        if (t == QAccessible::Value)
+        if (t == QAccessible::Name || t == QAccessible::Value)
             return combo()->currentText();
         return QAccessibleWidget::text(t);
     }
@@ -293,9 +293,9 @@ QAccessibleInterface* factory(const QString&, QObject* object)
             role = form->borderStyle() == BorderStyle::Sizable ? QAccessible::Window : QAccessible::Dialog;
         return new CanvasAccessible(w, role);
     }
-    if (auto* combo = qobject_cast<QComboBox*>(object))
-        if (!combo->accessibleName().isEmpty() && Control::of(combo))
-            return new NamedComboAccessible(combo);
+    // A combo box of the runtime's (made in a canvas); asked for already while it fills.
+    if (auto* combo = qobject_cast<QComboBox*>(object); combo && canvasOf(combo->parentWidget()))
+        return new NamedComboAccessible(combo);
     return nullptr;
 }
 

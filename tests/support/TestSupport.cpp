@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTest>
 #include <QWidget>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace testing_support {
 
@@ -190,6 +193,53 @@ MainForm& startProgram()
         qFatal("APP_Start made no main window");
     waitForFirstPaint(*form);
     return *form;
+}
+
+namespace {
+AccessibilityEvents* recording = nullptr;
+void noRootObject(QObject*) {}
+} // namespace
+
+AccessibilityEvents::AccessibilityEvents()
+{
+    recording = this;
+    previousUpdate_ = QAccessible::installUpdateHandler(&AccessibilityEvents::record);
+    previousRoot_ = QAccessible::installRootObjectHandler(&noRootObject);
+    // Qt delivers events only while its platform says an assistive technology listens.
+    if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->setActive(true);
+}
+
+AccessibilityEvents::~AccessibilityEvents()
+{
+    if (QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->setActive(false);
+    QAccessible::installUpdateHandler(previousUpdate_);
+    QAccessible::installRootObjectHandler(previousRoot_);
+    recording = nullptr;
+}
+
+void AccessibilityEvents::record(QAccessibleEvent* event)
+{
+    if (!recording)
+        return;
+    Event e{event->type(), QAccessible::NoRole, QString()};
+    // A destroyed object has no interface worth asking any more.
+    if (event->type() != QAccessible::ObjectDestroyed)
+        if (QAccessibleInterface* iface = event->accessibleInterface(); iface && iface->isValid()) {
+            e.role = iface->role();
+            e.name = iface->text(QAccessible::Name);
+        }
+    recording->events_.push_back(e);
+}
+
+QStringList AccessibilityEvents::namesOf(QAccessible::Event type) const
+{
+    QStringList names;
+    for (const Event& e : events_)
+        if (e.type == type)
+            names << e.name;
+    return names;
 }
 
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/Seams.h"
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
@@ -125,5 +126,29 @@ QString savedLastDir(const QString& programDir, bool* found = nullptr);
 ::MainForm& startProgram();
 // Waits until the main window's first paint has run (its WindowReady flag is set).
 void waitForFirstPaint(::MainForm& form);
+
+// Turns Qt's accessibility on in the test process, as a screen reader on the desktop's
+// accessibility bus does, and records the events the windows raise (instead of sending
+// them to the bus). One at a time.
+class AccessibilityEvents {
+public:
+    struct Event {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        QString name;
+    };
+    AccessibilityEvents();
+    ~AccessibilityEvents();
+    const std::vector<Event>& events() const { return events_; }
+    void clear() { events_.clear(); }
+    // The names of the items that events of `type` were raised for, in order.
+    QStringList namesOf(QAccessible::Event type) const;
+
+private:
+    static void record(QAccessibleEvent* event);
+    std::vector<Event> events_;
+    QAccessible::UpdateHandler previousUpdate_ = nullptr;
+    QAccessible::RootObjectHandler previousRoot_ = nullptr;
+};
 
 } // namespace testing_support
