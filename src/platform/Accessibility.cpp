@@ -10,10 +10,8 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QApplication>
 #include <QComboBox>
 #include <QWindow>
-#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -25,8 +23,8 @@ namespace {
 // order. A windowless control that has no name is a decoration and is left out, as are a
 // control marked hidden and one that is not shown (a screen reader counts the items).
 struct Child {
-    Control* control = nullptr;
-    QWidget* widget = nullptr;  // set for a windowed control or a widget of no control
+    WindowlessControl* item = nullptr;  // a windowless control
+    QWidget* widget = nullptr;          // or a widget: a windowed control's, or one of no control
 };
 
 bool exposedWindowless(const Canvas& canvas, const Control* c)
@@ -39,18 +37,17 @@ bool exposedWindowless(const Canvas& canvas, const Control* c)
 std::vector<Child> childrenOf(const Canvas& canvas)
 {
     std::vector<Child> out;
-    const std::vector<Control*> order = canvas.readingOrder();
     if (canvas.itemList())
         for (Control* c : canvas.childControls())
-            if (!c->widget() && exposedWindowless(canvas, c))
-                out.push_back({c, nullptr});
-    for (Control* c : order) {
+            if (auto* item = dynamic_cast<WindowlessControl*>(c); item && exposedWindowless(canvas, item))
+                out.push_back({item, nullptr});
+    for (Control* c : canvas.readingOrder()) {
         if (c->accessibleHidden() || !c->visible())
             continue;
         if (QWidget* w = c->widget())
-            out.push_back({c, w});
-        else if (!canvas.itemList() && exposedWindowless(canvas, c))
-            out.push_back({c, nullptr});
+            out.push_back({nullptr, w});
+        else if (auto* item = dynamic_cast<WindowlessControl*>(c); item && !canvas.itemList() && exposedWindowless(canvas, item))
+            out.push_back({item, nullptr});
     }
     // Widgets of no control (none in the program's windows today) keep being reachable.
     if (QWidget* surface = canvas.surfaceWidget())
@@ -177,7 +174,7 @@ QAccessibleInterface* interfaceOf(const Child& child)
 {
     if (child.widget)
         return QAccessible::queryAccessibleInterface(child.widget);
-    return windowlessInterface(static_cast<WindowlessControl*>(child.control));
+    return windowlessInterface(child.item);
 }
 
 // A form or a picture box: its children in reading order; a list when its windowless
@@ -214,10 +211,11 @@ public:
         const Canvas* c = canvas();
         if (!c || !child)
             return -1;
+        const auto* item = dynamic_cast<const WindowlessAccessible*>(child);
         const std::vector<Child> all = childrenOf(*c);
         for (size_t i = 0; i < all.size(); ++i) {
             const bool same = all[i].widget ? child->object() == all[i].widget
-                                            : child == interfaceOf(all[i]);
+                                            : item && item->control() == all[i].item;
             if (same)
                 return static_cast<int>(i);
         }
