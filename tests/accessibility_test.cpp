@@ -18,11 +18,15 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
 
 using namespace testing_support;
 
@@ -256,6 +260,21 @@ TEST_F(Accessibility, ACellDescribesItsPlaceAndWhyItCouldNotBeShown)
     const QString broken = cell(2)->text(QAccessible::Description);
     EXPECT_TRUE(broken.startsWith("icon 3 of 3, cannot be shown: ")) << broken.toStdString();
     EXPECT_GT(broken.size(), QString("icon 3 of 3, cannot be shown: ").size());  // the reason
+}
+
+TEST_F(Accessibility, ANameThatIsNotTextIsReadAsTheWindowShowsIt)
+{
+    const QString d = dirWith("icons", {"a.ico"});
+    const QByteArray raw = QFile::encodeName(d) + "/b\xff.ico";
+    std::ofstream(raw.constData(), std::ios::binary) << iconBytes(Qt::red).toStdString();
+    open(d);
+    ASSERT_EQ(childNames(grid(), QAccessible::ListItem).size(), 2);
+    EXPECT_EQ(cell(1)->text(QAccessible::Name), QString("b") + QChar(0xFFFD) + ".ico");
+    focusGrid();
+    press(Qt::Key_Down);
+    EXPECT_EQ(accessibleOf(form.FileLabel.widget())->text(QAccessible::Description), QString("b") + QChar(0xFFFD) + ".ico");
+    // The temporary directory is removed by names that are text.
+    std::remove(raw.constData());
 }
 
 TEST_F(Accessibility, PositionsAreCountedInTheWholeDirectoryWithThousandsSeparated)
