@@ -17,7 +17,7 @@ using namespace testing_support;
 
 namespace {
 
-const QColor Black(0, 0, 0), LightGrey(192, 192, 192), White(255, 255, 255);
+const QColor Black(0, 0, 0), LightGrey(192, 192, 192);
 
 QString fileName(int i) { return QString("f%1.ico").arg(i, 2, 10, QChar('0')); }
 
