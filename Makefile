@@ -1,9 +1,16 @@
-# The two commands of the README: `make run` and `make check`.
+# The two commands of the README, `make run` and `make check`, and a few more.
+# JOBS=N sets how many compile and test jobs run at once (default: every core).
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The Clang build that also holds the fuzzer, and how long `make fuzz` runs it.
+CLANG_BUILD  ?= build-clang
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run check sanitize clean
+SHELL := bash
+.SHELLFLAGS := -o pipefail -c
+.DEFAULT_GOAL := build
+.PHONY: deps configure build run check sanitize clang fuzz deb clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -14,7 +21,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the two programs and the help file: no tests, fuzzer or benchmarks. An up-to-date
+# build prints nothing before the program starts.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zintara zintara-help \
+	  | { grep -v -e '] Built target ' -e '^Consolidate compiler' || true; }
 	@$(BUILD)/bin/zintara
 
 check: build
@@ -24,5 +35,24 @@ check: build
 sanitize:
 	@$(MAKE) check BUILD=build-asan CMAKE_FLAGS="-DZINTARA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# The whole tree, fuzzer included, compiled with Clang; warnings are errors there too.
+clang: deps
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZINTARA_FUZZ=ON >/dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS)
+
+# Fuzzes the icon reader for FUZZ_SECONDS. New inputs go to $(CLANG_BUILD)/fuzz-corpus and
+# crashing inputs to $(CLANG_BUILD)/fuzz-artifacts; the seeds in fuzz/corpus are only read.
+fuzz: deps
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZINTARA_FUZZ=ON >/dev/null
+	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target icon_reader_fuzz
+	@mkdir -p $(CLANG_BUILD)/fuzz-corpus $(CLANG_BUILD)/fuzz-artifacts
+	$(CLANG_BUILD)/fuzz/icon_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -artifact_prefix=$(CLANG_BUILD)/fuzz-artifacts/ $(CLANG_BUILD)/fuzz-corpus fuzz/corpus/icon_reader
+
+# The Debian package, built in a copy of the tree under build-deb/ (dpkg-buildpackage
+# writes its results beside the tree), then checked with lintian.
+deb:
+	@JOBS=$(JOBS) bash scripts/build-deb.sh
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-clang build-deb
