@@ -25,7 +25,8 @@ build: configure
 # build prints nothing before the program starts.
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target zintara zintara-help \
-	  | { grep -v -e '] Built target ' -e '^Consolidate compiler' || true; }
+	  | { grep -v -e '] Built target ' -e '] Automatic MOC for target ' -e '^Consolidate compiler' \
+	      -e 'make\[[0-9]*\]: Entering directory' -e 'make\[[0-9]*\]: Leaving directory' || true; }
 	@$(BUILD)/bin/zintara
 
 check: build

@@ -101,7 +101,7 @@ start_installed "$work/config"
 [ "$(readlink "/proc/$pid/cwd")" = "$icons" ] || e2e_fail "second run shows $(readlink /proc/$pid/cwd), not $icons"
 xdotool windowactivate --sync "$win" key --clearmodifiers alt+i Right Right
 sleep 0.5
-e2e_shot "$OUT/main-window.png"
+import -window "$win" "$OUT/main-window.png" 2>/dev/null || e2e_shot "$OUT/main-window.png"
 help_shows '^Contents - Zintara Help$' || e2e_fail "Help opened no contents from the installed file"
 sleep 0.3
 e2e_shot "$OUT/help.png"
