@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The real program's command line: --help and --version print and exit 0 with no display
+# needed; a wrong command line is told on stderr with exit status 2 and no window; DIR
+# starts in that directory instead of Last Dir; FILE.ico (also given relative to the
+# directory the program was started from) starts in its directory with that icon selected,
+# on a later page of the grid. Last Dir is saved at quit as usual.
+set -u
+E2E_BIN=$1
+OUT=$2
+mkdir -p "$OUT"
+. "$(dirname "$0")/lib.sh"
+command -v xclip >/dev/null || { echo "SKIP: xclip is not installed"; exit 0; }
+
+work=$(mktemp -d)
+prog="$work/program"
+e2e_program_dir "$prog"
+icons="$work/forty icons"
+mkdir -p "$icons" "$work/other" "$work/elsewhere"
+for i in $(seq -w 0 39); do e2e_icon "$icons/f$i.ico" "rgb($((i * 6)),120,$((250 - i * 6)))"; done
+echo "not an icon" > "$work/notes.txt"
+printf '[App]\r\nLast Dir=%s\r\n' "$work/other" > "$prog/zintar.ini"
+
+# $1 the wanted status, then the arguments; fills $out and $err.
+run_cli() {
+    local want=$1; shift
+    out=$(cd "$work/elsewhere" && env -u DISPLAY timeout 20 "$prog/zintara" "$@" 2>"$work/err")
+    local rc=$?
+    err=$(cat "$work/err")
+    [ "$rc" -eq "$want" ] || e2e_fail "zintara $*: exit status $rc, want $want (stderr: $err)"
+}
+
+run_cli 0 --version
+[ "$out" = "Zintara 1.1" ] || e2e_fail "--version printed '$out'"
+run_cli 0 --help
+case "$out" in *"Usage: "*zintara*"DIR"*"FILE.ico"*) ;; *) e2e_fail "--help printed '$out'";; esac
+
+# Wrong command lines, each with its message.
+run_cli 2 "$work/missing"
+case "$err" in *"$work/missing"*) ;; *) e2e_fail "no message naming the missing path: '$err'";; esac
+[ -z "$out" ] || e2e_fail "a wrong command line printed on stdout: $out"
+run_cli 2 "$work/notes.txt"
+case "$err" in *"$work/notes.txt"*) ;; *) e2e_fail "no message for a file that is not an icon: '$err'";; esac
+run_cli 2 "$icons" "$work/other"
+[ -n "$err" ] || e2e_fail "no message for two arguments"
+run_cli 2 --no-such-option
+case "$err" in *no-such-option*) ;; *) e2e_fail "no message for an unknown option: '$err'";; esac
+run_cli 2 ""
+[ -n "$err" ] || e2e_fail "no message for an empty argument"
+
+# With a display: still no window, and the same status.
+e2e_start_display
+(cd "$work/elsewhere" && exec "$prog/zintara" "$work/missing") 2>/dev/null &
+pid=$!
+e2e_wait_gone "$pid" 100 || e2e_fail "a wrong command line did not end the program"
+wait "$pid"
+[ $? -eq 2 ] || e2e_fail "a wrong command line under a display did not end with status 2"
+[ -z "$(xdotool search --name '^Zintara$' 2>/dev/null)" ] || e2e_fail "a wrong command line opened a window"
+grep -q "Last Dir=$work/other" "$prog/zintar.ini" || e2e_fail "a wrong command line touched the settings"
+
+keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; shift; xdotool key --clearmodifiers --delay 80 "$@"; }
+# Copies the selected icon's name through the question box; prints the clipboard.
+copy_selected() {
+    local q i id
+    echo -n "untouched" | xclip -selection clipboard
+    keys "$1" alt+c
+    for i in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --name '^Zintara$' 2>/dev/null); do
+            [ "$id" != "$1" ] && q=$id
+        done
+        [ -n "${q:-}" ] && break
+        sleep 0.1
+    done
+    [ -n "${q:-}" ] || e2e_fail "Alt+C asked no question"
+    sleep 0.3
+    keys "$q" Return
+    sleep 0.5
+    xclip -o -selection clipboard
+}
+
+# DIR: the window shows DIR, not the saved directory; quitting saves DIR.
+(cd "$work/elsewhere" && exec "$prog/zintara" "$icons") &
+pid=$!
+e2e_pids+=($pid)
+win=$(e2e_wait_window '^Zintara$') || e2e_fail "zintara DIR showed no window"
+sleep 1
+[ "$(readlink "/proc/$pid/cwd")" = "$icons" ] || e2e_fail "zintara DIR shows $(readlink /proc/$pid/cwd)"
+clip=$(copy_selected "$win")
+[ "$clip" = "$icons/f00.ico" ] || e2e_fail "zintara DIR selected '$clip', want the first icon"
+e2e_quit "$win" "$pid" || e2e_fail "zintara DIR did not end"
+[ "$(e2e_last_dir "$prog/zintar.ini")" = "$icons" ] || e2e_fail "Last Dir after zintara DIR: $(cat "$prog/zintar.ini")"
+
+# FILE.ico, relative to where the program was started: its directory with that icon
+# selected, on a page of its own beyond the first.
+printf '[App]\r\nLast Dir=%s\r\n' "$work/other" > "$prog/zintar.ini"
+(cd "$work" && exec "$prog/zintara" "forty icons/f37.ico") &
+pid=$!
+e2e_pids+=($pid)
+win=$(e2e_wait_window '^Zintara$') || e2e_fail "zintara FILE.ico showed no window"
+sleep 1
+[ "$(readlink "/proc/$pid/cwd")" = "$icons" ] || e2e_fail "zintara FILE.ico shows $(readlink /proc/$pid/cwd)"
+e2e_shot "$OUT/file-selected.png"
+clip=$(copy_selected "$win")
+[ "$clip" = "$icons/f37.ico" ] || e2e_fail "zintara FILE.ico selected '$clip', want '$icons/f37.ico'"
+# The selection moves on from there as usual.
+keys "$win" alt+i Right
+clip=$(copy_selected "$win")
+[ "$clip" = "$icons/f38.ico" ] || e2e_fail "Right after zintara FILE.ico selected '$clip'"
+e2e_quit "$win" "$pid" || e2e_fail "zintara FILE.ico did not end"
+[ "$(e2e_last_dir "$prog/zintar.ini")" = "$icons" ] || e2e_fail "Last Dir after zintara FILE.ico: $(cat "$prog/zintar.ini")"
+
+rm -rf "$work"
+echo "PASS"
