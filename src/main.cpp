@@ -1,15 +1,49 @@
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "platform/ApplicationLook.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zintara"));
+    QApplication::setApplicationVersion(QStringLiteral(ZINTARA_VERSION));
+    // Read before the application object, which needs a display: --help, --version and a
+    // wrong command line answer on the terminal without one, and open no window.
+    const CommandLine commandLine = APP_ParseCommandLine(argumentsOf(argc, argv), QDir::currentPath());
+    switch (commandLine.action) {
+    case CommandLine::Action::Print:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Fail:
+        std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+
+    QApplication app(argc, argv);
+    // Desktop shells match the windows to the desktop entry, and show its icon for them.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.zintara.zintara"));
     // The program ends through its quit routine, never by the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     rt::fonts::initApplicationLook();
-    APP_Start();
+    APP_Start(commandLine.start);
     return QApplication::exec();
 }

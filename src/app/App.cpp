@@ -14,6 +14,7 @@
 namespace {
 QString AppPath;
 QString LastDir;
+StartPlace Start;
 // Never destroyed: the program ends inside APP_Quit, and the ending takes the window
 // with it (destroying it after the application object has gone would crash).
 MainForm* mainForm = nullptr;
@@ -39,13 +40,16 @@ void APP_InitModules(MainForm& window)
     // First: binding help asks for the window's handle, which loads the window, and its
     // load handling records the directory it opens in.
     window.App = {&APP_Quit, &APP_SetLastDir};
+    window.StartDir = Start.dir;
+    window.StartIcon = Start.icon;
     GRID_Init(window.gridSurface());
     HLP_Init(window);
     BFL_Init(&BadFileListForm::ShowModal);
 }
 
-void APP_Start()
+void APP_Start(const StartPlace& start)
 {
+    Start = start;
     AppPath = rt::AppPath();
     makeAppPathCurrent();
     CFG_Init();

@@ -1,4 +1,6 @@
 #pragma once
+#include "app/CommandLine.h"
+
 #include <QString>
 
 class MainForm;
@@ -6,7 +8,8 @@ class MainForm;
 // The program's entry and exit: make its own directory current, initialise the modules in
 // their order and show the main window; at the end save the directory shown and go.
 // Start-up is where the windows and the modules are wired together.
-void APP_Start();
+// `start` is where the command line asked the main window to open.
+void APP_Start(const StartPlace& start = {});
 // Does not return, except under a test's stand-in for ending the program.
 void APP_Quit();
 void APP_SetLastDir(const QString& dir);

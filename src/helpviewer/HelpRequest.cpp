@@ -41,12 +41,25 @@ Request parseArguments(const QStringList& arguments)
     return request;
 }
 
+// Set by the build from the install directories: from the viewer's to the help file's.
+#ifndef ZINTARA_DATA_DIR_FROM_VIEWER
+#define ZINTARA_DATA_DIR_FROM_VIEWER "../../share/zintara"
+#endif
+
 QString resolveHelpPath(const QString& file, const QString& ownDir)
 {
     if (file.isEmpty())
         return {};
-    if (!file.contains(u'/'))
-        return QDir(ownDir).absoluteFilePath(file);
+    if (!file.contains(u'/')) {
+        const QString beside = QDir(ownDir).absoluteFilePath(file);
+        const QString dataDir = QDir::cleanPath(QDir(ownDir).absoluteFilePath(QStringLiteral(ZINTARA_DATA_DIR_FROM_VIEWER)));
+        const QString installed = QDir(dataDir).filePath(file);
+        if (QFileInfo::exists(beside))
+            return beside;
+        if (QFileInfo::exists(installed) || QFileInfo(dataDir).isDir())
+            return installed;
+        return beside;
+    }
     return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
 }
 

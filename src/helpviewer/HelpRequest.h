@@ -26,8 +26,10 @@ struct Request {
 // Missing or malformed numbers fall back to the contents and data 0.
 Request parseArguments(const QStringList& arguments);
 
-// A bare file name is looked for in `ownDir` (the viewer's, which is the program's);
-// a name with a directory is taken as given.
+// A bare file name is looked for in `ownDir` (the viewer's, which is the program's), then,
+// for an installed viewer, in the installed data directory relative to it; when neither
+// holds it, the installed place if that directory exists, else `ownDir`. A name with a
+// directory is taken as given.
 QString resolveHelpPath(const QString& file, const QString& ownDir);
 
 enum class Action { Contents, Context, Quit };

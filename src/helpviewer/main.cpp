@@ -8,7 +8,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zintara Help"));
-    QApplication::setDesktopFileName(QStringLiteral("zintara-help"));
+    // The program's desktop entry: the help window belongs to it in the window list.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.zintara.zintara"));
     // The program's own icon, so that the help window is seen to belong to it.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/program.ico")));
     return hv::runViewer(QApplication::arguments().mid(1), QApplication::applicationDirPath());

@@ -2,17 +2,39 @@
 
 #include "settings/ProfileAccess.h"
 
+#include "platform/Directories.h"
+#include "platform/ProgramFiles.h"
+
 namespace {
 
 // Fixed once by CFG_Init, so that a later change of directory does not move the file.
 QString IniPath;
+// The directory to create before the first write; empty when the file lives beside the program.
+QString UserDir;
+
+// Beside the program when a settings file is already there, or when the program is not
+// installed and may write its directory (the build directory, a portable copy). An
+// installed program keeps it in the user's settings directory instead, also when run by
+// someone who could write the installation (root), which is no place for one user's state.
+bool keepBesideProgram(const QString& beside)
+{
+    return rt::PathExists(beside) || (!rt::ProgramIsInstalled() && rt::DirIsWritable(rt::CurDir()));
+}
 
 } // namespace
 
 void CFG_Init()
 {
     INI_Init();
-    IniPath = INI_FilePath(QString::fromLatin1(CFG_FILE_NAME));
+    const QString name = QString::fromLatin1(CFG_FILE_NAME);
+    const QString beside = INI_FilePath(name);
+    if (keepBesideProgram(beside)) {
+        IniPath = beside;
+        UserDir.clear();
+    } else {
+        UserDir = rt::UserSettingsDir();
+        IniPath = UserDir + u'/' + name;
+    }
 }
 
 QString CFG_GetLastDir()
@@ -26,5 +48,7 @@ QString CFG_GetLastDir()
 
 void CFG_SaveLastDir(const QString& dir)
 {
+    if (!UserDir.isEmpty())
+        rt::MakeDirs(UserDir);
     INI_PutString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR), dir);
 }

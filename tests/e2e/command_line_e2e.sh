@@ -16,7 +16,7 @@ prog="$work/program"
 e2e_program_dir "$prog"
 icons="$work/forty icons"
 mkdir -p "$icons" "$work/other" "$work/elsewhere"
-for i in $(seq -w 0 39); do e2e_icon "$icons/f$i.ico" "rgb($((i * 6)),120,$((250 - i * 6)))"; done
+for i in $(seq -w 0 39); do e2e_icon "$icons/f$i.ico" "rgb($((10#$i * 6)),120,$((250 - 10#$i * 6)))"; done
 echo "not an icon" > "$work/notes.txt"
 printf '[App]\r\nLast Dir=%s\r\n' "$work/other" > "$prog/zintar.ini"
 
@@ -101,10 +101,11 @@ sleep 1
 e2e_shot "$OUT/file-selected.png"
 clip=$(copy_selected "$win")
 [ "$clip" = "$icons/f37.ico" ] || e2e_fail "zintara FILE.ico selected '$clip', want '$icons/f37.ico'"
-# The selection moves on from there as usual.
-keys "$win" alt+i Right
+# The selection moves on from there as usual (37 is no multiple of the rows, so the icon
+# above is in the same column).
+keys "$win" alt+i Up
 clip=$(copy_selected "$win")
-[ "$clip" = "$icons/f38.ico" ] || e2e_fail "Right after zintara FILE.ico selected '$clip'"
+[ "$clip" = "$icons/f36.ico" ] || e2e_fail "Up after zintara FILE.ico selected '$clip'"
 e2e_quit "$win" "$pid" || e2e_fail "zintara FILE.ico did not end"
 [ "$(e2e_last_dir "$prog/zintar.ini")" = "$icons" ] || e2e_fail "Last Dir after zintara FILE.ico: $(cat "$prog/zintar.ini")"
 

@@ -70,8 +70,9 @@ close_viewer() {
     v=$(viewer_pid)
     [ -n "$v" ] || e2e_fail "the installed viewer does not run"
     e2e_pids+=($v)
-    xdotool search --onlyvisible --name ' - Zintara Help$' windowactivate --sync key --clearmodifiers Escape 2>/dev/null
-    e2e_wait_gone "$v" || e2e_fail "Esc did not close the viewer"
+    # The help engine's quit request, sent through the installed viewer as the program would.
+    "$prefix/libexec/zintara/zintara-help" zintar.hlp 2 0 || e2e_fail "the quit request failed"
+    e2e_wait_gone "$v" || e2e_fail "the quit request left the viewer open"
 }
 
 # Without the installed help file, the installed viewer says so: it looks nowhere else.

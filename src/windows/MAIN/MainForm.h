@@ -62,6 +62,10 @@ public:
     rt::Label FilePromptLabel;
 
     ProgramOperations App;
+    // Where the command line asked the window to open: a directory instead of Last Dir, and
+    // an icon file in it to select at the first load of the grid ("" for neither).
+    QString StartDir;
+    QString StartIcon;
 
     // What the grid engine draws on: the grid, its cells, the load-error picture, the name.
     GridSurface gridSurface();
@@ -115,6 +119,7 @@ private:
     void connect();
     void selectCell(int cell);
     void describePage();
+    void showStartIcon();
     void loadPage(int first, int n);
 };
 

@@ -62,6 +62,32 @@ void MainForm::RefreshIconGrid()
     GridLoadPending = false;
     setEnabled(true);
     restoreFocus(focused);
+    if (!StartIcon.isEmpty())
+        showStartIcon();
+}
+
+// The icon the command line named, once: the page that shows it, and its cell selected.
+// Nothing happens when the window opened elsewhere or the file is not in the list.
+void MainForm::showStartIcon()
+{
+    const QString icon = StartIcon;
+    StartIcon.clear();
+    const qsizetype slash = icon.lastIndexOf(u'/');
+    if (MAIN_PathWithSeparator(FileList.path()) != icon.left(slash + 1))
+        return;
+    const QString name = icon.mid(slash + 1);
+    int position = -1;
+    for (int i = 0; i < FileList.listCount() && position < 0; ++i)
+        if (FileList.list(i) == name)
+            position = i;
+    if (position < 0)
+        return;
+    const GridSize size = GRID_Dimensions();
+    const int column = position / size.rows;
+    // Scrolled no further than brings the icon's column in, as the arrow keys would.
+    if (column >= size.columns && IconScroll.enabled())
+        IconScroll.setValue(std::min(column - size.columns + 1, IconScroll.max()));
+    selectCell(position - IconScroll.value() * size.rows);
 }
 
 void MainForm::ShowScrollPage()

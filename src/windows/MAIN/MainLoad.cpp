@@ -24,7 +24,7 @@ void MainForm::onLoad()
     // The window manager holds the frame to the minimum too, so a drag never goes below it.
     setMinimumOuterSize(MinFormWidth, MinFormHeight);
 
-    QString dir = CFG_GetLastDir();
+    QString dir = StartDir.isEmpty() ? CFG_GetLastDir() : StartDir;
     if (!MAIN_DirExists(dir)) {
         dir = rt::CurDir();
         App.SetLastDir(dir);

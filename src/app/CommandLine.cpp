@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+CommandLine failed(const QString& message)
+{
+    CommandLine cl;
+    cl.action = CommandLine::Action::Fail;
+    cl.text = QStringLiteral("zintara: %1\nTry 'zintara --help' for more information.\n").arg(message);
+    return cl;
+}
+
+CommandLine printed(const QString& text)
+{
+    CommandLine cl;
+    cl.action = CommandLine::Action::Print;
+    cl.text = text;
+    return cl;
+}
+
+// Where the program starts for one path argument: a directory, or an icon file in one.
+CommandLine startAt(const QString& argument, const QString& currentDir)
+{
+    if (argument.isEmpty())
+        return failed(QStringLiteral("an empty argument is neither a directory nor an icon file"));
+    const QFileInfo info(QDir(currentDir), argument);
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    CommandLine cl;
+    if (info.isDir()) {
+        if (!info.isExecutable())
+            return failed(QStringLiteral("%1: the directory cannot be opened").arg(path));
+        cl.start.dir = path;
+        return cl;
+    }
+    if (!info.exists())
+        return failed(QStringLiteral("%1: no such directory or file").arg(path));
+    if (!info.isFile() || info.suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) != 0)
+        return failed(QStringLiteral("%1: not an icon file (.ico)").arg(path));
+    cl.start.dir = QFileInfo(path).absolutePath();
+    cl.start.icon = path;
+    return cl;
+}
+
+} // namespace
+
+CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& currentDir)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows the icon files of a directory in a grid; copies the selected icon's file name."));
+    // Our own help option: the parser's would also offer --help-all, for Qt's options, which
+    // a command line read before the application object cannot list.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("DIR | FILE.ico"),
+        QStringLiteral("Start in DIR instead of the directory shown last, or in the directory "
+                       "of FILE.ico with that icon selected."),
+        QStringLiteral("[DIR | FILE.ico]"));
+
+    if (!parser.parse(arguments))
+        return failed(parser.errorText());
+    if (parser.isSet(help)) {
+        // Without an application object the parser cannot know the command's name.
+        QString text = parser.helpText();
+        text.replace(QLatin1String("<executable_name>"), QLatin1String("zintara"));
+        return printed(text);
+    }
+    if (parser.isSet(version))
+        return printed(QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
+    const QStringList paths = parser.positionalArguments();
+    if (paths.size() > 1)
+        return failed(QStringLiteral("one directory or icon file at most, not %1 arguments").arg(paths.size()));
+    if (paths.isEmpty())
+        return {};
+    return startAt(paths.first(), currentDir);
+}

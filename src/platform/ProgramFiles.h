@@ -1,0 +1,28 @@
+#pragma once
+#include <QString>
+
+// Where the program's own files are, decided from the directory of its executable (never
+// from the current directory): beside it, as the build leaves them and as a copied
+// directory keeps them, or in the installed layout (bin/zintara beside
+// libexec/zintara/zintara-help and share/zintara/zintar.hlp).
+namespace rt {
+
+// True when the program runs from the installed layout: no help viewer beside it, one at
+// the installed place.
+bool ProgramIsInstalled();
+
+// The help viewer to start: beside the program, else the installed one.
+QString HelpViewerProgram();
+
+// The user's directory for the program's settings when its own cannot hold them:
+// $XDG_CONFIG_HOME/zintara, ~/.config/zintara without it. Not created here.
+QString UserSettingsDir();
+
+// True when `dir` is a directory in which this process may create files.
+bool DirIsWritable(const QString& dir);
+// True when `path` names an existing file or directory.
+bool PathExists(const QString& path);
+// Creates `dir` and its missing parents; true when it exists afterwards.
+bool MakeDirs(const QString& dir);
+
+} // namespace rt
