@@ -38,13 +38,13 @@ sanitize:
 
 # The whole tree, fuzzer included, compiled with Clang; warnings are errors there too.
 clang: deps
-	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZINTARA_FUZZ=ON >/dev/null
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZINTARA_FUZZ=ON -DZINTARA_WERROR=ON >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 # Fuzzes the icon reader for FUZZ_SECONDS. New inputs go to $(CLANG_BUILD)/fuzz-corpus and
 # crashing inputs to $(CLANG_BUILD)/fuzz-artifacts; the seeds in fuzz/corpus are only read.
 fuzz: deps
-	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZINTARA_FUZZ=ON >/dev/null
+	@cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZINTARA_FUZZ=ON -DZINTARA_WERROR=ON >/dev/null
 	@cmake --build $(CLANG_BUILD) -j $(JOBS) --target icon_reader_fuzz
 	@mkdir -p $(CLANG_BUILD)/fuzz-corpus $(CLANG_BUILD)/fuzz-artifacts
 	$(CLANG_BUILD)/fuzz/icon_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \

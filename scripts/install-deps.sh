@@ -11,6 +11,7 @@ packages=(
   icoutils python3 python3-xlib e2fsprogs mount
   libxcb1-dev
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  desktop-file-utils appstream
   fonts-dejavu-core fonts-liberation2
 )
 missing=()

@@ -363,6 +363,31 @@ TEST(HelpRequest, BareNamesAreLookedForInTheViewersDirectory)
         EXPECT_EQ(hv::resolveHelpPath(row.file, "/opt/zintara"), row.expected) << row.file.toStdString();
 }
 
+// Installed, the viewer sits in libexec/zintara/ and the help file in share/zintara/.
+TEST(HelpRequest, AnInstalledViewerFindsTheInstalledHelpFile)
+{
+    QTemporaryDir prefix;
+    const QString viewerDir = prefix.path() + "/libexec/zintara";
+    const QString dataDir = prefix.path() + "/share/zintara";
+    ASSERT_TRUE(QDir().mkpath(viewerDir));
+    // The data directory without the file: the installed place is named, so that the
+    // viewer's "not found" page points where the file belongs.
+    ASSERT_TRUE(QDir().mkpath(dataDir));
+    EXPECT_EQ(hv::resolveHelpPath("zintar.hlp", viewerDir), dataDir + "/zintar.hlp");
+    QFile installed(dataDir + "/zintar.hlp");
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.close();
+    EXPECT_EQ(hv::resolveHelpPath("zintar.hlp", viewerDir), dataDir + "/zintar.hlp");
+    // A file beside the viewer comes first, as in the build directory.
+    QFile beside(viewerDir + "/zintar.hlp");
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
+    EXPECT_EQ(hv::resolveHelpPath("zintar.hlp", viewerDir), viewerDir + "/zintar.hlp");
+    // The current directory plays no part.
+    QDir::setCurrent(dataDir);
+    EXPECT_EQ(hv::resolveHelpPath("zintar.hlp", viewerDir), viewerDir + "/zintar.hlp");
+}
+
 TEST(HelpRequest, CommandsMapToActions)
 {
     struct Row {

@@ -496,6 +496,100 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(gone) + (p.param.how == How::Enter ? "_Enter" : "_DoubleClick");
     });
 
+// ---- where the command line opens the window -------------------------------------------
+
+struct StartEnv {
+    ProgramDir prog;
+    QTemporaryDir icons;
+    EndRecorder end;
+    QStringList names;
+    // `count` good icons i00.ico, i01.ico, ... in `icons`, and Last Dir pointing at the
+    // program's directory.
+    explicit StartEnv(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            names << QString("i%1.ico").arg(i, 2, 10, QChar('0'));
+        writeIcons(icons.path(), names);
+        writeLastDirIni(prog.path(), prog.path());
+    }
+};
+
+MainForm& startAt(const StartPlace& place)
+{
+    APP_Start(place);
+    MainForm* form = APP_MainForm();
+    if (!form)
+        qFatal("APP_Start made no main window");
+    waitForFirstPaint(*form);
+    return *form;
+}
+
+QString selectedName(const MainForm& f)
+{
+    const int cell = GRID_Selected();
+    return cell < 0 ? QString() : f.IconEntries[static_cast<size_t>(cell)].FileName;
+}
+
+TEST(StartPlace, ADirectoryOpensInsteadOfTheSavedOneAndIsSavedAtQuit)
+{
+    StartEnv env(3);
+    const QString dir = env.icons.path();
+    MainForm& f = startAt({dir, {}});
+    EXPECT_EQ(f.FileList.path(), dir);
+    EXPECT_EQ(rt::CurDir(), dir);
+    EXPECT_EQ(selectedName(f), dir + "/i00.ico");
+    EXPECT_EQ(f.FileLabel.caption(), "i00.ico");
+    APP_Quit();
+    EXPECT_EQ(savedLastDir(env.prog.path()), dir);
+}
+
+class StartIcon : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StartIcon, IsSelectedOnThePageThatShowsIt)
+{
+    // The grid of the window as designed shows a few columns; 60 icons need a scroll bar.
+    StartEnv env(60);
+    const QString dir = env.icons.path();
+    const QString name = GetParam();
+    MainForm& f = startAt({dir, dir + "/" + name});
+    EXPECT_EQ(f.FileList.path(), dir);
+    EXPECT_EQ(selectedName(f), dir + "/" + name);
+    EXPECT_EQ(f.FileLabel.caption(), name);
+    const GridSize size = GRID_Dimensions();
+    const int position = static_cast<int>(env.names.indexOf(name));
+    ASSERT_FALSE(f.IconEntries.empty());
+    EXPECT_EQ(f.IconEntries.front().FilePosition, f.IconScroll.value() * size.rows);
+    EXPECT_EQ(GRID_Selected(), position - f.IconScroll.value() * size.rows);
+    if (position < size.rows * size.columns) {
+        EXPECT_EQ(f.IconScroll.value(), 0) << "an icon of the first page needs no scrolling";
+    } else {
+        EXPECT_GT(f.IconScroll.value(), 0);
+        EXPECT_EQ(position / size.rows, f.IconScroll.value() + size.columns - 1)
+            << "scrolled just far enough to bring the icon's column in";
+    }
+    // A later load (a resize) starts from the first column as ever: the icon is used once.
+    f.RefreshIconGrid();
+    EXPECT_EQ(GRID_Selected(), 0);
+    EXPECT_EQ(selectedName(f), dir + "/i00.ico");
+    APP_Quit();
+    EXPECT_EQ(savedLastDir(env.prog.path()), dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Icons, StartIcon, ::testing::Values("i00.ico", "i01.ico", "i45.ico", "i59.ico"),
+                         [](const auto& p) { return std::string(p.param).substr(0, 3); });
+
+TEST(StartPlace, AnIconFileTheListDoesNotShowLeavesTheFirstSelected)
+{
+    StartEnv env(3);
+    const QString dir = env.icons.path();
+    // Hidden files are not in the file list.
+    writeIcons(dir, {".hidden.ico"});
+    MainForm& f = startAt({dir, dir + "/.hidden.ico"});
+    EXPECT_EQ(f.FileList.path(), dir);
+    EXPECT_EQ(selectedName(f), dir + "/i00.ico");
+    EXPECT_EQ(f.FileLabel.caption(), "i00.ico");
+}
+
 // ---- MAIN_DirExists ---------------------------------------------------------------------
 
 TEST(MainDirExists, AnswersWithoutMovingTheCurrentDirectory)

@@ -6,12 +6,14 @@
 #include "platform/Seams.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +169,120 @@ TEST_F(CfgTest, AReadOnlyFileKeepsThePreviousValue)
     CFG_SaveLastDir(u"/new"_s);
     EXPECT_EQ(readFile(ini), before);
     EXPECT_EQ(CFG_GetLastDir(), u"/previous"_s);
+}
+
+// ---- where the file lives -------------------------------------------------------------
+
+// A program in an installed layout (prefix/bin/zintara beside
+// prefix/libexec/zintara/zintara-help), started as start-up does: its directory current.
+class InstalledCfgTest : public CfgTest {
+protected:
+    void SetUp() override
+    {
+        CfgTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(QDir().mkpath(prefix + u"/libexec/zintara"_s));
+        const QString viewer = prefix + u"/libexec/zintara/zintara-help"_s;
+        writeFile(viewer, "#!/bin/sh\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(viewer).constData(), 0755), 0);
+        const QString b = bin;
+        rt::seams().appPath = [b] { return b; };
+        rt::ChDir(bin);
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    }
+    void TearDown() override
+    {
+        qunsetenv("XDG_CONFIG_HOME");
+        CfgTest::TearDown();
+    }
+    // Every file and directory under `dir`, relative to it, sorted.
+    static QStringList tree(const QString& dir)
+    {
+        QStringList out;
+        QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+
+    const QString prefix = tmp.filePath(u"prefix"_s);
+    const QString bin = prefix + u"/bin"_s;
+    const QString home = tmp.filePath(u"home"_s);
+    const QString config = tmp.filePath(u"config"_s);
+};
+
+TEST_F(InstalledCfgTest, AnInstalledProgramKeepsItInTheUsersSettingsDirectory)
+{
+    // Its directory is writable here, as /usr/bin is for root: it is still no place for it.
+    CFG_Init();
+    EXPECT_EQ(CFG_GetLastDir(), u""_s);
+    EXPECT_FALSE(QFileInfo::exists(config)) << "nothing is made before the first save";
+    CFG_SaveLastDir(u"/home/ann/icons"_s);
+    EXPECT_EQ(readFile(config + u"/zintara/zintar.ini"_s), "[App]\r\nLast Dir=/home/ann/icons\r\n");
+    EXPECT_EQ(CFG_GetLastDir(), u"/home/ann/icons"_s);
+    EXPECT_EQ(tree(prefix), (QStringList{u"bin"_s, u"libexec"_s, u"libexec/zintara"_s, u"libexec/zintara/zintara-help"_s}));
+    // Read back by the next run, whatever directory is current by then.
+    rt::ChDir(other);
+    EXPECT_EQ(CFG_GetLastDir(), u"/home/ann/icons"_s);
+}
+
+TEST_F(InstalledCfgTest, WithoutXdgConfigHomeItIsUnderDotConfig)
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    CFG_Init();
+    CFG_SaveLastDir(u"/x"_s);
+    EXPECT_EQ(readFile(home + u"/.config/zintara/zintar.ini"_s), "[App]\r\nLast Dir=/x\r\n");
+}
+
+TEST_F(InstalledCfgTest, AFileBesideTheProgramStaysInUse)
+{
+    writeFile(bin + u"/zintar.ini"_s, "[App]\r\nLast Dir=/beside\r\n");
+    CFG_Init();
+    EXPECT_EQ(CFG_GetLastDir(), u"/beside"_s);
+    CFG_SaveLastDir(u"/saved"_s);
+    EXPECT_EQ(readFile(bin + u"/zintar.ini"_s), "[App]\r\nLast Dir=/saved\r\n");
+    EXPECT_FALSE(QFileInfo::exists(config));
+}
+
+TEST_F(InstalledCfgTest, TheUsersFileKeepsItsOtherSections)
+{
+    const QString userIni = config + u"/zintara/zintar.ini"_s;
+    ASSERT_TRUE(QDir().mkpath(config + u"/zintara"_s));
+    writeFile(userIni, "[Other]\r\nk=1\r\n[App]\r\nLast Dir=/old\r\n");
+    CFG_Init();
+    EXPECT_EQ(CFG_GetLastDir(), u"/old"_s);
+    CFG_SaveLastDir(u"/new"_s);
+    EXPECT_EQ(readFile(userIni), "[Other]\r\nk=1\r\n[App]\r\nLast Dir=/new\r\n");
+}
+
+// A program that is not installed uses its own directory when it may write there (the
+// build directory, a portable copy) and the user's settings directory when not.
+TEST_F(CfgTest, AProgramThatIsNotInstalledUsesItsDirectoryWhenWritable)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    CFG_Init();
+    CFG_SaveLastDir(u"/x"_s);
+    EXPECT_EQ(readFile(ini), "[App]\r\nLast Dir=/x\r\n");
+    EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(CfgTest, AProgramThatIsNotInstalledInAReadOnlyDirectoryUsesTheUsersDirectory)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write every directory";
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(prog).constData(), 0555), 0);
+    CFG_Init();
+    CFG_SaveLastDir(u"/x"_s);
+    ::chmod(QFile::encodeName(prog).constData(), 0755);
+    EXPECT_FALSE(QFileInfo::exists(ini));
+    EXPECT_EQ(readFile(config.path() + u"/zintara/zintar.ini"_s), "[App]\r\nLast Dir=/x\r\n");
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

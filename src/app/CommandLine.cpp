@@ -67,10 +67,11 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
     if (!parser.parse(arguments))
         return failed(parser.errorText());
     if (parser.isSet(help)) {
-        // Without an application object the parser cannot know the command's name.
-        QString text = parser.helpText();
-        text.replace(QLatin1String("<executable_name>"), QLatin1String("zintara"));
-        return printed(text);
+        // The parser names the command after the running file, which it knows only once
+        // an application object exists; the command is "zintara" either way.
+        const QString text = parser.helpText();
+        const qsizetype options = text.indexOf(QLatin1String(" [options]"));
+        return printed(options < 0 ? text : QLatin1String("Usage: zintara") + text.mid(options));
     }
     if (parser.isSet(version))
         return printed(QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');

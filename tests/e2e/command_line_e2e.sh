@@ -5,15 +5,8 @@
 # directory the program was started from) starts in its directory with that icon selected,
 # on a later page of the grid. Last Dir is saved at quit as usual.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
 . "$(dirname "$0")/lib.sh"
-command -v xclip >/dev/null || { echo "SKIP: xclip is not installed"; exit 0; }
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
+e2e_begin "$@" xclip xdotool
 icons="$work/forty icons"
 mkdir -p "$icons" "$work/other" "$work/elsewhere"
 for i in $(seq -w 0 39); do e2e_icon "$icons/f$i.ico" "rgb($((10#$i * 6)),120,$((250 - 10#$i * 6)))"; done
@@ -23,7 +16,7 @@ printf '[App]\r\nLast Dir=%s\r\n' "$work/other" > "$prog/zintar.ini"
 # $1 the wanted status, then the arguments; fills $out and $err.
 run_cli() {
     local want=$1; shift
-    out=$(cd "$work/elsewhere" && env -u DISPLAY timeout 20 "$prog/zintara" "$@" 2>"$work/err")
+    out=$(cd "$work/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$prog/zintara" "$@" 2>"$work/err")
     local rc=$?
     err=$(cat "$work/err")
     [ "$rc" -eq "$want" ] || e2e_fail "zintara $*: exit status $rc, want $want (stderr: $err)"
@@ -48,7 +41,6 @@ run_cli 2 ""
 [ -n "$err" ] || e2e_fail "no message for an empty argument"
 
 # With a display: still no window, and the same status.
-e2e_start_display
 (cd "$work/elsewhere" && exec "$prog/zintara" "$work/missing") 2>/dev/null &
 pid=$!
 e2e_wait_gone "$pid" 100 || e2e_fail "a wrong command line did not end the program"

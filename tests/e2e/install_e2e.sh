@@ -6,15 +6,9 @@
 # A copy of the build directory's programs still keeps zintar.ini beside the program.
 # The main window with real icons is kept as $OUT/main-window.png (the README's screenshot).
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
 . "$(dirname "$0")/lib.sh"
+e2e_begin "$@" cmake convert identify
 build=$(cd "$E2E_BIN/.." && pwd)
-e2e_start_display
-
-work=$(mktemp -d)
 prefix="$work/prefix"
 icons="$work/icons"
 mkdir -p "$work/elsewhere" "$icons" "$work/home"
@@ -117,9 +111,8 @@ e2e_quit "$win" "$pid" || e2e_fail "the installed program did not end"
 
 [ -z "$(find "$prefix" -name zintar.ini)" ] || e2e_fail "a settings file was written into the prefix"
 
-# The programs of the build directory keep their settings beside themselves.
-prog="$work/program"
-e2e_program_dir "$prog"
+# The programs of the build directory (the private copy in $prog) keep their settings
+# beside themselves.
 (cd "$work/elsewhere" && HOME="$work/home" XDG_CONFIG_HOME="$work/config-build" exec "$prog/zintara") &
 pid=$!
 e2e_pids+=($pid)
