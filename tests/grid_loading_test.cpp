@@ -390,7 +390,7 @@ TEST_F(GridLoading, TwoBadFilesAreListedInPageOrderInOneWindow)
     EXPECT_EQ(visibleWhileBadWindowUp[0], 5);
 }
 
-TEST_F(GridLoading, EachPageReportsOnlyItsOwnBadFilesAndReportsThemAgainWhenShownAgain)
+TEST_F(GridLoading, EachPageTellsItsOwnBadFilesAndEachOneOncePerVisit)
 {
     const QString d = dir("pages");
     QStringList good;
@@ -405,9 +405,38 @@ TEST_F(GridLoading, EachPageReportsOnlyItsOwnBadFilesAndReportsThemAgainWhenShow
     ASSERT_EQ(badWindows.size(), 2u);
     EXPECT_EQ(badWindows[1], QStringList{iconName(30)});
     EXPECT_TRUE(isErrorIcon(2));
+    // Back on the first page: the page is loaded again with its error icon, and its bad
+    // file, told already in this visit, is not told again.
+    const int loads = GRID_LoadCount();
     form.IconScroll.setValue(0);
+    EXPECT_EQ(GRID_LoadCount() - loads, 1);
+    EXPECT_EQ(badWindows.size(), 2u);
+    EXPECT_TRUE(isErrorIcon(2));
+    form.RefreshIconGrid();
+    EXPECT_EQ(badWindows.size(), 2u);
+    // Leaving the directory and entering it again is a new visit.
+    open(dir("elsewhere"));
+    open(d);
     ASSERT_EQ(badWindows.size(), 3u);
     EXPECT_EQ(badWindows[2], QStringList{iconName(2)});
+}
+
+TEST_F(GridLoading, APageWithToldAndNewBadFilesListsOnlyTheNewOnes)
+{
+    const QString d = dir("newbad");
+    writeIcons(d, iconNames(3), {"b-bad.ico"});
+    open(d);
+    ASSERT_EQ(badWindows.size(), 1u);
+    EXPECT_EQ(badWindows[0], QStringList{"b-bad.ico"});
+    // Two more files turn bad; the reload tells those two, in page order.
+    writeFile(d + "/" + iconName(0), "broken now");
+    writeFile(d + "/" + iconName(2), "broken too");
+    form.RefreshIconGrid();
+    ASSERT_EQ(badWindows.size(), 2u);
+    EXPECT_EQ(badWindows[1], (QStringList{iconName(0), iconName(2)}));
+    EXPECT_TRUE(isErrorIcon(0));
+    EXPECT_TRUE(isErrorIcon(1));
+    EXPECT_TRUE(isErrorIcon(3));
 }
 
 TEST_F(GridLoading, AFileThatVanishedAfterTheListWasReadIsUnreadable)
@@ -524,7 +553,9 @@ TEST_F(GridLoading, FromAScrolledDirectoryToOneThatScrollsThePositionGoesToZeroW
         if (i != 1 && i != 29)
             good << iconName(i);
     writeIcons(d, good, {iconName(1), iconName(29)});
+    const int loads = GRID_LoadCount();
     open(d);
+    EXPECT_EQ(GRID_LoadCount() - loads, 1);
     ASSERT_EQ(badWindows.size(), 1u) << "a page was loaded twice";
     EXPECT_EQ(badWindows[0], QStringList{iconName(1)});
     EXPECT_EQ(form.IconScroll.value(), 0);
@@ -547,7 +578,9 @@ TEST_F(GridLoading, APositionBeyondTheNewMaximumGoesToZeroWithOneLoadToo)
     QStringList good = iconNames(30);
     good.removeAt(0);
     writeIcons(d, good, {iconName(0)});
+    const int loads = GRID_LoadCount();
     open(d);  // needs 8 columns: the maximum 7 lies below the old position 9
+    EXPECT_EQ(GRID_LoadCount() - loads, 1);
     ASSERT_EQ(badWindows.size(), 1u);
     EXPECT_EQ(form.IconScroll.max(), 7);
     EXPECT_EQ(form.IconScroll.value(), 0);

@@ -367,3 +367,56 @@ TEST_F(BadFileHandOver, ManyHandOversInARowEachShowTheirOwnList)
     EXPECT_EQ(closer.count(), 5);
     EXPECT_FALSE(BFL_Showing());
 }
+
+TEST_F(BadFileHandOver, EachNameIsToldOncePerVisit)
+{
+    std::vector<QStringList> shown;
+    ModalCloser closer([&](rt::Form& form) { shown.push_back(itemsOf(dynamic_cast<BadFileListForm&>(form))); });
+    struct Step {
+        const char* handOver;   // a list string, "|" for the character 0, "#" for 3
+        bool newVisit;          // BFL_StartVisit before the hand-over
+        QStringList expected;   // the window's items; empty: no window
+    };
+    const std::vector<Step> steps = {
+        {"a.ico|b.ico|#", true, {"a.ico", "b.ico"}},
+        {"a.ico|b.ico|#", false, {}},                  // the same page again
+        {"b.ico|#", false, {}},                        // part of it
+        {"c.ico|a.ico|d.ico|#", false, {"c.ico", "d.ico"}},  // only the new ones, in order
+        {"a.ico|#", true, {"a.ico"}},                  // entering again starts afresh
+        {"d.ico|a.ico|#", false, {"d.ico"}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].handOver);
+        const size_t before = shown.size();
+        if (steps[i].newVisit)
+            BFL_StartVisit();
+        BFL_Show(ls(steps[i].handOver));
+        if (steps[i].expected.isEmpty()) {
+            EXPECT_EQ(shown.size(), before);
+        } else {
+            ASSERT_EQ(shown.size(), before + 1);
+            EXPECT_EQ(shown.back(), steps[i].expected);
+        }
+        EXPECT_FALSE(BFL_Showing());
+    }
+}
+
+TEST_F(BadFileHandOver, NamesHandedOverWhileTheWindowIsUpAreToldAfterIt)
+{
+    std::vector<QStringList> shown;
+    rt::seams().modalShown = [&](rt::Form& form) {
+        settle(3);
+        shown.push_back(itemsOf(dynamic_cast<BadFileListForm&>(form)));
+        if (shown.size() == 1)
+            BFL_Show(ls("first.ico|second.ico|#"));  // a reload while the window is up
+        form.unload();
+    };
+    BFL_StartVisit();
+    BFL_Show(ls("first.ico|#"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], QStringList{"first.ico"});
+    // The next hand-over tells what the window that was up could not show.
+    BFL_Show(ls("first.ico|second.ico|#"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1], QStringList{"second.ico"});
+}

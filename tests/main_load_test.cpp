@@ -23,9 +23,8 @@ using namespace testing_support;
 
 namespace {
 
-// Every directory the tests show holds two good icons and one broken one. Each load of
-// such a page opens the bad-file window once, so the number of times it opened is the
-// number of grid loads.
+// Every directory the tests show holds two good icons and one broken one: entering it
+// opens the bad-file window once. The grid engine counts the loads themselves.
 const QStringList GoodIcons{"a.ico", "b.ico"};
 const QString BadIcon = "zz_bad.ico";
 
@@ -35,11 +34,11 @@ void makeIconDir(const QString& dir)
     writeIcons(dir, GoodIcons, {BadIcon});
 }
 
-// Counts the bad-file windows (= grid loads) and closes each one.
+// Counts the grid loads from its making on, and records and closes each bad-file window.
 class LoadCounter {
 public:
     LoadCounter()
-        : closer_([this](rt::Form& form) {
+        : base_(GRID_LoadCount()), closer_([this](rt::Form& form) {
               auto* bad = dynamic_cast<BadFileListForm*>(&form);
               ASSERT_NE(bad, nullptr) << "a modal window other than the bad-file list opened";
               QStringList names;
@@ -49,10 +48,11 @@ public:
           })
     {
     }
-    int loads() const { return static_cast<int>(lists_.size()); }
+    int loads() const { return GRID_LoadCount() - base_; }
     const std::vector<QStringList>& lists() const { return lists_; }
 
 private:
+    int base_;
     std::vector<QStringList> lists_;
     ModalCloser closer_;
 };

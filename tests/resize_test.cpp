@@ -1,6 +1,7 @@
 // Resizing the main window: the anchored controls follow the edges, the window keeps its
-// minimum outer size in the normal state, minimizing moves nothing, and from the first
-// paint on every resize repaints and reloads the grid from its first column, once.
+// minimum outer size in the normal state, minimizing moves and reloads nothing, and from
+// the first paint on every other resize repaints and reloads the grid from its first
+// column, once, without telling its bad files again.
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "platform/Control.h"
@@ -51,8 +52,9 @@ const std::vector<Follow> follows = {
 class Resize : public ::testing::Test {
 protected:
     // The directory holds `count` icons; with `badFirst` an unreadable file comes first
-    // in the list, so every load of the first page reports it once in the bad-file window
-    // and the closer counts the loads.
+    // in the list: the first load tells it in the bad-file window, which the closer
+    // counts, and no reload of the same visit tells it again. The grid engine counts the
+    // loads.
     void prepare(int count, bool badFirst = false)
     {
         ASSERT_TRUE(dir.isValid());
@@ -234,15 +236,15 @@ TEST_F(Resize, MaximizedWindowFollowsTheScreenAndComesBack)
     open(40, true);
     const auto design = geometries();
     const int w = form.outerWidth(), h = form.outerHeight();
-    int loads = closer.count();
+    int loads = GRID_LoadCount();
     const QSize screen = form.window()->screen()->availableGeometry().size();
     form.setWindowState(rt::WindowState::Maximized);
     // A window manager takes its time; wait until the window has its new size.
-    (void)QTest::qWaitFor([&] { return form.outerWidth() == screen.width() * 15 && closer.count() > loads; }, 3000);
+    (void)QTest::qWaitFor([&] { return form.outerWidth() == screen.width() * 15 && GRID_LoadCount() > loads; }, 3000);
     settle();
     ASSERT_EQ(form.windowState(), rt::WindowState::Maximized);
     // The new state and the new size make one notification: one load, for the new size.
-    EXPECT_EQ(closer.count() - loads, 1);
+    EXPECT_EQ(GRID_LoadCount() - loads, 1);
     EXPECT_EQ(form.outerWidth(), screen.width() * 15);
     EXPECT_EQ(form.outerHeight(), screen.height() * 15);
     expectPlacedForClientSize();
@@ -250,33 +252,45 @@ TEST_F(Resize, MaximizedWindowFollowsTheScreenAndComesBack)
     EXPECT_EQ(static_cast<int>(form.IconEntries.size()),
               std::min(41, GRID_Dimensions().rows * GRID_Dimensions().columns));
     EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
-    loads = closer.count();
+    loads = GRID_LoadCount();
     form.setWindowState(rt::WindowState::Normal);
-    (void)QTest::qWaitFor([&] { return form.outerWidth() == w && closer.count() > loads; }, 3000);
+    (void)QTest::qWaitFor([&] { return form.outerWidth() == w && GRID_LoadCount() > loads; }, 3000);
     settle();
-    EXPECT_EQ(closer.count() - loads, 1);
+    EXPECT_EQ(GRID_LoadCount() - loads, 1);
     EXPECT_EQ(GRID_Rows(), 4);
     EXPECT_EQ(form.outerWidth(), w);
     EXPECT_EQ(form.outerHeight(), h);
     expectFollowed(design, 0, 0);
+    // Its bad file was told at the first load only.
+    EXPECT_EQ(closer.count(), 1);
 }
 
-TEST_F(Resize, MinimizingMovesNothingButReloadsFromTheFirstColumn)
+TEST_F(Resize, MinimizingMovesNothingAndReloadsNothingUntilTheWindowIsRestored)
 {
-    open(40);
+    open(40, true);
     form.IconScroll.setValue(5);
     ASSERT_EQ(form.IconEntries[0].FilePosition, 20);
     const auto before = geometries();
+    const int loads = GRID_LoadCount();
     form.setWindowState(rt::WindowState::Minimized);
+    settle();
     ASSERT_EQ(form.windowState(), rt::WindowState::Minimized);
     expectFollowed(before, 0, 0);
+    // The page stays as it was: no load, no bad-file window over the minimized window.
+    EXPECT_EQ(GRID_LoadCount(), loads);
+    EXPECT_EQ(form.IconScroll.value(), 5);
+    EXPECT_EQ(form.IconEntries[0].FilePosition, 20);
+    // Restored: one load from the first column, and the bad file it holds is not told again.
+    form.setWindowState(rt::WindowState::Normal);
+    settle();
+    ASSERT_EQ(form.windowState(), rt::WindowState::Normal);
+    expectFollowed(before, 0, 0);
+    EXPECT_EQ(GRID_LoadCount() - loads, 1);
     EXPECT_EQ(form.IconScroll.value(), 0);
     EXPECT_EQ(form.IconEntries[0].FilePosition, 0);
     EXPECT_EQ(GRID_Selected(), 0);
-    EXPECT_EQ(form.FileLabel.caption(), fileName(0));
-    form.setWindowState(rt::WindowState::Normal);
-    settle();
-    expectFollowed(before, 0, 0);
+    EXPECT_EQ(form.FileLabel.caption(), "a-bad.ico");
+    EXPECT_EQ(closer.count(), 1);
 }
 
 TEST_F(Resize, BeforeTheFirstPaintOnlyTheControlsMove)
@@ -291,13 +305,13 @@ TEST_F(Resize, BeforeTheFirstPaintOnlyTheControlsMove)
     form.setOuterSize(1000, 1000);
     EXPECT_GE(form.outerWidth(), MinFormWidth);
     expectPlacedForClientSize();
-    EXPECT_EQ(closer.count(), 0);
+    EXPECT_EQ(GRID_LoadCount(), 0);
     EXPECT_TRUE(form.IconEntries.empty());
     EXPECT_EQ(GRID_Selected(), -1);
     EXPECT_EQ(paints, 0);
     // The first paint then loads the grid once, for the size it has now.
     showAndPaint(form);
-    EXPECT_EQ(closer.count(), 1);
+    EXPECT_EQ(GRID_LoadCount(), 1);
     EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
     EXPECT_EQ(GRID_Selected(), 0);
 }
@@ -317,13 +331,13 @@ TEST_F(Resize, EveryResizeRepaintsAndReloadsOnceFromTheFirstColumn)
         QTest::mouseClick(form.IconPicture.widget(), Qt::LeftButton, Qt::NoModifier,
                           form.IconImage[2].rectPx().center() + QPoint(1, 1));
         ASSERT_EQ(GRID_Selected(), 2);
-        const int loads = closer.count();
+        const int loads = GRID_LoadCount();
         const int paintsBefore = paints;
         form.setOuterSize(form.outerWidth() + c.dw, form.outerHeight() + c.dh);
         settle();
         // One load of the first page, for the new grid size, through the scroll bar when
         // it was not at 0.
-        EXPECT_EQ(closer.count() - loads, 1);
+        EXPECT_EQ(GRID_LoadCount() - loads, 1);
         EXPECT_GE(paints - paintsBefore, 1);
         EXPECT_EQ(form.IconScroll.value(), 0);
         EXPECT_FALSE(form.SuppressScrollChange);
@@ -341,6 +355,7 @@ TEST_F(Resize, EveryResizeRepaintsAndReloadsOnceFromTheFirstColumn)
             EXPECT_EQ(form.IconScroll.largeChange(), size.columns);
         }
     }
+    EXPECT_EQ(closer.count(), 1);
 }
 
 TEST_F(Resize, HeldToTheMinimumAResizeBelowItReloadsOnce)
@@ -350,14 +365,15 @@ TEST_F(Resize, HeldToTheMinimumAResizeBelowItReloadsOnce)
         SCOPED_TRACE(testing::Message() << s.width() << "x" << s.height());
         form.setOuterSize(7500, 4500);
         settle();
-        const int loads = closer.count();
+        const int loads = GRID_LoadCount();
         form.setOuterSize(s.width(), s.height());
         settle();
-        EXPECT_EQ(closer.count() - loads, 1);
+        EXPECT_EQ(GRID_LoadCount() - loads, 1);
         EXPECT_GE(form.outerWidth(), MinFormWidth);
         EXPECT_GE(form.outerHeight(), MinFormHeight);
         expectPlacedForClientSize();
     }
+    EXPECT_EQ(closer.count(), 1);
 }
 
 TEST_F(Resize, ASnapBackReloadsInTheNestedAndTheOuterRunAndNoMore)
@@ -373,26 +389,28 @@ TEST_F(Resize, ASnapBackReloadsInTheNestedAndTheOuterRunAndNoMore)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         form.setOuterSize(7500, 4500);
         settle();
-        const int loads = closer.count();
+        const int loads = GRID_LoadCount();
         form.setOuterSize(c.w, c.h);
         settle();
-        EXPECT_EQ(closer.count() - loads, c.loads);
+        EXPECT_EQ(GRID_LoadCount() - loads, c.loads);
         EXPECT_GE(form.outerWidth(), MinFormWidth);
         EXPECT_GE(form.outerHeight(), MinFormHeight);
         expectPlacedForClientSize();
         EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
     }
+    // However often a snap-back reloads, the bad file is told once.
+    EXPECT_EQ(closer.count(), 1);
 }
 
 TEST_F(Resize, TheSameSizeAgainNotifiesNothing)
 {
     open(40, true);
-    const int loads = closer.count();
+    const int loads = GRID_LoadCount();
     const int paintsBefore = paints;
     form.setOuterSize(form.outerWidth(), form.outerHeight());
     form.window()->resize(form.window()->size());
     settle();
-    EXPECT_EQ(closer.count(), loads);
+    EXPECT_EQ(GRID_LoadCount(), loads);
     EXPECT_EQ(paints, paintsBefore);
 }
 
@@ -413,8 +431,9 @@ TEST_F(Resize, AResizeReportedWhileAPageLoadsWaitsForTheLoad)
     settle();
     EXPECT_TRUE(disabledDuringLoad);
     // The load finished undisturbed, then the resize was handled once: one more load, for
-    // the new size.
-    EXPECT_EQ(shown, 2);
+    // the new size, which tells the same bad file no second time.
+    EXPECT_EQ(GRID_LoadCount(), 2);
+    EXPECT_EQ(shown, 1);
     expectPlacedForClientSize();
     const GridSize size = GRID_Dimensions();
     EXPECT_EQ(GRID_Rows(), size.rows);

@@ -15,6 +15,7 @@ namespace {
 GridSurface Surface;
 int GridRows = 0;
 int CellCount = 1;
+int LoadCount = 0;
 int SelectedCell = -1;
 bool GridHasFocus = false;
 
@@ -88,6 +89,7 @@ void GRID_Load(const std::vector<IconEntry>& entries)
 {
     const int n = static_cast<int>(entries.size());
     const int files = Surface.FileList ? Surface.FileList->listCount() : n;
+    ++LoadCount;
     GridRows = Surface.IconPicture->height() / CellHeight;
     GRID_Clear();
     for (int i = CellCount; i <= n - 1; ++i) {
@@ -170,5 +172,6 @@ void GRID_DrawFrame(int cell, int colorIndex)
 }
 
 int GRID_CellCount() { return CellCount; }
+int GRID_LoadCount() { return LoadCount; }
 int GRID_Rows() { return GridRows; }
 bool GRID_HasFocus() { return GridHasFocus; }

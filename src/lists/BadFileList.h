@@ -9,7 +9,10 @@ class ListBox;
 // Carries the names of the icon files that failed to load to the bad-file window.
 // `showWindow` shows that window modally and returns when it is closed.
 void BFL_Init(std::function<void()> showWindow);
-// Stores `list` and shows the bad-file window unless it is already showing.
+// Starts a new visit of a directory: every bad file of it is told again, once.
+void BFL_StartVisit();
+// Keeps the names of `list` not yet told in this visit and, when there are any and the
+// bad-file window is not already showing, shows it with them; they count as told then.
 void BFL_Show(const QString& list);
 void BFL_FillList(rt::ListBox& list);
 void BFL_SetShowing(bool showing);

@@ -15,9 +15,10 @@ void clearTestVolumes();
 // The main window once APP_Start has made it.
 MainForm* APP_MainForm();
 
-// The grid engine's counters: cells created so far, rows of the page loaded last, and
-// whether the grid has the focus.
+// The grid engine's counters: cells created so far, pages loaded so far, rows of the page
+// loaded last, and whether the grid has the focus.
 int GRID_CellCount();
+int GRID_LoadCount();
 int GRID_Rows();
 bool GRID_HasFocus();
 

@@ -1,6 +1,7 @@
 // The main window's start-up and the chain of drive, directory and file lists.
 #include "windows/MAIN/MainForm.h"
 
+#include "lists/BadFileList.h"
 #include "look/Bevels.h"
 #include "platform/Error.h"
 #include "platform/Directories.h"
@@ -130,6 +131,8 @@ void MainForm::FileList_PathChange()
 {
     const QString dir = FileList.path();
     App.SetLastDir(dir);
+    // Entering a directory, also one seen before, tells its bad files afresh.
+    BFL_StartVisit();
     if (WindowReady)
         RefreshIconGrid();
     else

@@ -62,6 +62,10 @@ void MainForm::onResize()
     }
     for (int slot = 1; slot <= AnchorCount; ++slot)
         RepositionControl(slot);
+    // A minimized window shows no grid: it is reloaded when the window is restored, which
+    // notifies a resize of its own.
+    if (windowState() == rt::WindowState::Minimized)
+        return;
     if (WindowReady) {
         refresh();
         if (IconScroll.value() == 0) {
