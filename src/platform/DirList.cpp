@@ -76,14 +76,7 @@ void DirList::setPath(const QString& path)
     }
     target = cleanDirPath(target);
     // The reasons are worded for the user: the main window shows them as they are.
-    switch (DirectoryState(target)) {
-    case DirState::Missing:
-        throw Error(QStringLiteral("Directory not found: ") + target);
-    case DirState::Closed:
-        throw Error(QStringLiteral("Directory cannot be opened: ") + target);
-    case DirState::Usable:
-        break;
-    }
+    requireListableDir(target);
     if (target == path_)
         return;
     path_ = target;

@@ -86,4 +86,16 @@ DirState DirectoryState(const QString& path)
     return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
 }
 
+void requireListableDir(const QString& path)
+{
+    switch (DirectoryState(path)) {
+    case DirState::Missing:
+        throw Error(QStringLiteral("Directory not found: ") + path);
+    case DirState::Closed:
+        throw Error(QStringLiteral("Directory cannot be opened: ") + path);
+    case DirState::Usable:
+        break;
+    }
+}
+
 } // namespace rt

@@ -23,4 +23,9 @@ QString cleanDirPath(const QString& path);
 enum class DirState { Usable, Missing, Closed };
 DirState DirectoryState(const QString& path);
 
+// Throws rt::Error unless `path` is a directory whose entries can be listed, with the
+// reason worded for the user: "Directory not found: <path>" or "Directory cannot be
+// opened: <path>". Every list control words its faults so, one text for each fault.
+void requireListableDir(const QString& path);
+
 } // namespace rt

@@ -2,7 +2,6 @@
 
 #include "platform/DirectoryReader.h"
 #include "platform/Directories.h"
-#include "platform/Error.h"
 
 namespace rt {
 
@@ -23,8 +22,7 @@ void FileList::setPattern(const QString& pattern)
 void FileList::setPath(const QString& path)
 {
     const QString target = cleanDirPath(path);
-    if (DirectoryState(target) != DirState::Usable)
-        throw Error(QStringLiteral("Path not found: ") + target);
+    requireListableDir(target);
     if (target == path_)
         return;
     path_ = target;
