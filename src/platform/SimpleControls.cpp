@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -83,8 +84,30 @@ void Label::applyPalette()
     label_->setAttribute(Qt::WA_TranslucentBackground, transparent_);
 }
 
+namespace {
+// A push button that answers Enter when it has the focus, as it answers Space. (Qt's
+// "auto default" would do it, but outside a dialog it takes the default flag from the
+// window's default button when the focus leaves, so Enter elsewhere would find none.)
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            e->accept();
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(e);
+    }
+};
+} // namespace
+
 CommandButton::CommandButton(Canvas* container, QString name)
-    : Control(container, std::move(name)), button_(new QPushButton(widgetParentIn(container)))
+    : Control(container, std::move(name)), button_(new PushButton(widgetParentIn(container)))
 {
     button_->setAutoDefault(false);
     QObject::connect(button_, &QPushButton::clicked, [this] { if (onClick) onClick(); });
