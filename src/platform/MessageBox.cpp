@@ -1,34 +1,42 @@
 #include "platform/MessageBox.h"
 
 #include "platform/FileNames.h"
+#include "platform/MessageText.h"
 #include "platform/Seams.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QList>
-#include <QMessageBox>
 #include <QPair>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace rt {
 namespace {
 
-QMessageBox::Icon iconOf(int style)
+// The icon of a style, or none.
+bool iconOf(int style, QStyle::StandardPixmap& icon)
 {
     switch (style & 0xF0) {
-    case mb::Critical: return QMessageBox::Critical;
-    case mb::Question: return QMessageBox::Question;
-    case mb::Exclamation: return QMessageBox::Warning;
-    case mb::Information: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case mb::Critical: icon = QStyle::SP_MessageBoxCritical; return true;
+    case mb::Question: icon = QStyle::SP_MessageBoxQuestion; return true;
+    case mb::Exclamation: icon = QStyle::SP_MessageBoxWarning; return true;
+    case mb::Information: icon = QStyle::SP_MessageBoxInformation; return true;
+    default: return false;
     }
 }
 
 struct ButtonSet {
-    QList<QPair<QMessageBox::StandardButton, int>> buttons;
+    QList<QPair<QDialogButtonBox::StandardButton, int>> buttons;
 };
 
 ButtonSet buttonsOf(int style)
 {
-    using B = QMessageBox;
+    using B = QDialogButtonBox;
     switch (style & 0x0F) {
     case mb::OkCancel: return {{{B::Ok, mb::IdOk}, {B::Cancel, mb::IdCancel}}};
     case mb::AbortRetryIgnore: return {{{B::Abort, mb::IdAbort}, {B::Retry, mb::IdRetry}, {B::Ignore, mb::IdIgnore}}};
@@ -39,19 +47,54 @@ ButtonSet buttonsOf(int style)
     }
 }
 
+// A message box made of Qt's dialog, its standard buttons and icons, around a text that
+// shows the characters as given and wraps a long name instead of cutting it.
 int realMsgBox(const QString& text, int style, const QString& title)
 {
-    QMessageBox box(iconOf(style), title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QDialog box(QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(title);
     // A screen reader announces the box with its text, not only its title.
     box.setAccessibleDescription(text);
+
+    auto* row = new QHBoxLayout;
+    QStyle::StandardPixmap pixmap{};
+    if (iconOf(style, pixmap)) {
+        auto* icon = new QLabel(&box);
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        icon->setPixmap(box.style()->standardIcon(pixmap, nullptr, &box).pixmap(size, size));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        row->addSpacing(8);
+    }
+    auto* message = new MessageText(text, &box);
+    message->setObjectName(QStringLiteral("MessageText"));
+    row->addWidget(message, 1);
+
+    auto* buttons = new QDialogButtonBox(&box);
     const ButtonSet set = buttonsOf(style);
+    QList<QPair<QAbstractButton*, int>> answers;
     for (const auto& [button, id] : set.buttons)
-        box.addButton(button);
-    box.setDefaultButton(set.buttons.first().first);
-    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-    for (const auto& [button, id] : set.buttons)
-        if (button == pressed)
-            return id;
+        answers.append({buttons->addButton(button), id});
+    int answer = 0;
+    QObject::connect(buttons, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* pressed) {
+        for (const auto& [button, id] : answers)
+            if (button == pressed)
+                answer = id;
+        box.accept();
+    });
+    // The first button is the default and has the focus, as in the platform's message box.
+    auto* first = static_cast<QPushButton*>(answers.first().first);
+    first->setDefault(true);
+    first->setFocus(Qt::OtherFocusReason);
+
+    auto* column = new QVBoxLayout(&box);
+    column->addLayout(row);
+    column->addSpacing(10);
+    column->addWidget(buttons);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    if (box.exec() == QDialog::Accepted && answer != 0)
+        return answer;
     // Closing the box with Esc or its frame answers Cancel, or No, or OK when that is all.
     for (const auto& [button, id] : set.buttons)
         if (id == mb::IdCancel || id == mb::IdNo)
