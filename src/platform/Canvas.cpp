@@ -1,6 +1,7 @@
 #include "platform/Canvas.h"
 
 #include "platform/Accessibility.h"
+#include "platform/Colors.h"
 #include "platform/Control.h"
 #include "platform/WindowlessControl.h"
 
@@ -21,8 +22,15 @@ Canvas::~Canvas() = default;
 void Canvas::setBackColor(const QColor& color)
 {
     backColor_ = color;
-    if (QWidget* w = surfaceWidget())
+    if (QWidget* w = surfaceWidget()) {
+        // A fixed background gets its text colour with it, so that text drawn on it in the
+        // window's colours stays readable under a dark desktop palette.
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, color);
+        pal.setColor(QPalette::WindowText, colors::textOn(color));
+        w->setPalette(pal);
         w->update();
+    }
 }
 
 int Canvas::clientWidthPx() const

@@ -1,5 +1,6 @@
 #include "platform/ListBox.h"
 
+#include "platform/Colors.h"
 #include "platform/FileNames.h"
 
 #include <QListWidget>
@@ -32,8 +33,10 @@ void ListBox::setListIndex(int index) { list_->setCurrentRow(index); }
 
 void ListBox::setBackColor(const QColor& color)
 {
+    // The entries' colour goes with the fixed background, whatever the desktop's palette.
     QPalette pal = list_->palette();
     pal.setColor(QPalette::Base, color);
+    pal.setColor(QPalette::Text, colors::textOn(color));
     list_->setPalette(pal);
 }
 
