@@ -111,6 +111,7 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         }
         cell.setAccessibleName(GRID_FileNameOf(entries[i].FileName));
         cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(failure)));
+        cell.setToolTip(GRID_FileNameOf(entries[i].FileName));
         cell.setVisible(true);
         rt::DoEvents();
     }

@@ -133,6 +133,20 @@ void Control::applyVisible()
         w->setVisible(visible_);
 }
 
+void Control::setToolTip(const QString& text)
+{
+    toolTip_ = text;
+    if (QWidget* w = widget())
+        w->setToolTip(toolTipMarkup(text));
+}
+
+QString toolTipMarkup(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void Control::setEnabled(bool on)
 {
     enabled_ = on;

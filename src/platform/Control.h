@@ -54,6 +54,11 @@ public:
     void setFocus();
     bool hasFocus() const;
 
+    // The tip shown while the pointer rests on the control, plain text as given; empty
+    // for none.
+    QString toolTip() const { return toolTip_; }
+    void setToolTip(const QString& text);
+
     virtual QWidget* widget() const { return nullptr; }
     // The surface on which the control holds controls of its own (a picture box), or null.
     virtual Canvas* innerCanvas() { return nullptr; }
@@ -104,10 +109,15 @@ private:
     QString name_;
     QString accessibleName_, accessibleDescription_;
     bool accessibleHidden_ = false;
+    QString toolTip_;
     const QWidget* attachedKey_ = nullptr;
     QObject* events_ = nullptr;
     bool visible_ = true, enabled_ = true, tabStop_ = true;
     int tabIndex_ = -1;
 };
+
+// A plain text as the rich text Qt's tips take, so that they show every character of it
+// (a tip that merely looks like markup would be drawn as markup).
+QString toolTipMarkup(const QString& text);
 
 } // namespace rt

@@ -9,17 +9,33 @@
 
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace rt {
 
 // The directory list: each entry is indented by its depth in the tree, folder icon included.
+// A tree too deep for the list's width is drawn with a narrower indent, so that the open
+// directory's entry and its subdirectories always start in the left half of the list.
 class DirListWidget : public QListWidget {
 public:
     explicit DirListWidget(QWidget* parent);
     static constexpr int DepthRole = Qt::UserRole + 1;
     static constexpr int IndentPx = 8;
+    void setDeepest(int depth) { deepest_ = depth; }
+    int indentOf(int depth) const;
+    // Scrolls so that the open directory's entry is in view with as many of its
+    // subdirectories below it as fit; waits for the list to be on screen when it is not.
+    void revealCurrent();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int deepest_ = 0;
+    bool revealPending_ = false;
 };
 
 namespace {
@@ -28,15 +44,34 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        const auto* view = dynamic_cast<const DirListWidget*>(option.widget);
         QStyleOptionViewItem shifted(option);
-        shifted.rect.setLeft(option.rect.left() + index.data(DirListWidget::DepthRole).toInt() * DirListWidget::IndentPx);
+        shifted.rect.setLeft(option.rect.left() + indent(view, index));
+        shifted.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(painter, shifted, index);
+        // The entry that has the keyboard focus wears a dotted frame whenever the list has
+        // the focus, not only after a Tab as the style would have it.
+        if (view && view->hasFocus() && index == view->currentIndex()) {
+            const bool selected = option.state & QStyle::State_Selected;
+            painter->save();
+            painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(shifted.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.rwidth() += index.data(DirListWidget::DepthRole).toInt() * DirListWidget::IndentPx;
+        size.rwidth() += indent(dynamic_cast<const DirListWidget*>(option.widget), index);
         return size;
+    }
+
+private:
+    static int indent(const DirListWidget* view, const QModelIndex& index)
+    {
+        const int depth = index.data(DirListWidget::DepthRole).toInt();
+        return view ? view->indentOf(depth) : depth * DirListWidget::IndentPx;
     }
 };
 } // namespace
@@ -45,6 +80,42 @@ DirListWidget::DirListWidget(QWidget* parent) : QListWidget(parent)
 {
     setItemDelegate(new IndentDelegate(this));
     setIconSize(QSize(16, 16));
+}
+
+int DirListWidget::indentOf(int depth) const
+{
+    const int room = viewport()->width() / 2;
+    if (deepest_ * IndentPx <= room)
+        return depth * IndentPx;
+    return depth * room / deepest_;
+}
+
+void DirListWidget::revealCurrent()
+{
+    if (!isVisible()) {
+        revealPending_ = true;
+        return;
+    }
+    revealPending_ = false;
+    horizontalScrollBar()->setValue(0);
+    if (count() > 0)
+        scrollToItem(item(count() - 1), QAbstractItemView::EnsureVisible);
+    if (QListWidgetItem* open = currentItem())
+        scrollToItem(open, QAbstractItemView::EnsureVisible);
+}
+
+void DirListWidget::showEvent(QShowEvent* event)
+{
+    QListWidget::showEvent(event);
+    if (revealPending_)
+        revealCurrent();
+}
+
+void DirListWidget::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    if (revealPending_)
+        revealCurrent();
 }
 
 DirList::DirList(Canvas* container, QString name)
@@ -64,6 +135,12 @@ DirList::~DirList()
 }
 QWidget* DirList::widget() const { return list_; }
 QListWidget* DirList::listWidget() const { return list_; }
+
+int DirList::entryIndentPx(int row) const
+{
+    const QListWidgetItem* item = list_->item(row);
+    return item ? list_->indentOf(item->data(DirListWidget::DepthRole).toInt()) : 0;
+}
 
 void DirList::setPath(const QString& path)
 {
@@ -123,7 +200,9 @@ void DirList::fill()
         add(open, lastNameOf(ancestors_[i]), i);
     for (std::uint32_t s : subdirs_)
         add(closed, l.nameOf(l.entries[s]), static_cast<int>(ancestors_.size()));
+    list_->setDeepest(subdirs_.empty() ? static_cast<int>(ancestors_.size()) - 1 : static_cast<int>(ancestors_.size()));
     list_->setCurrentRow(rowOf(-1));
+    list_->revealCurrent();
 }
 
 int DirList::rowOf(int index) const

@@ -33,6 +33,8 @@ public:
     QString list(int index) const;
     QWidget* widget() const override;
     QListWidget* listWidget() const;
+    // Where the entry in row `row` of the list widget begins: its indent, in pixels.
+    int entryIndentPx(int row) const;
     std::function<void()> onChange;
 
 private:

@@ -4,14 +4,34 @@
 #include "platform/Canvas.h"
 #include "platform/WindowlessControl.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QToolTip>
 
 namespace rt {
 
 SurfaceWidget::SurfaceWidget(Canvas* canvas, QWidget* parent) : QWidget(parent), canvas_(canvas)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool SurfaceWidget::event(QEvent* event)
+{
+    // A windowless child's tip, shown while the pointer stays on its place.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QPoint inset(canvas_->clientInset(), canvas_->clientInset());
+        if (WindowlessControl* hit = canvas_->windowlessAt(help->pos() - inset); hit && !hit->toolTip().isEmpty()) {
+            QToolTip::showText(help->globalPos(), toolTipMarkup(hit->toolTip()), this, hit->rectPx().translated(inset));
+            return true;
+        }
+        if (toolTip().isEmpty()) {
+            QToolTip::hideText();  // between the children: no tip
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event)

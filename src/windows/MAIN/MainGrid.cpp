@@ -56,6 +56,7 @@ void MainForm::RefreshIconGrid()
         GRID_Clear();
         NoFilesLabel.setVisible(true);
         FileLabel.setCaption(QString());
+        FileLabel.setToolTip(QString());
     }
     SetupIconScroll();
     describePage();
@@ -155,6 +156,8 @@ void MainForm::describePage()
 void MainForm::ShowFileName(const QString& path)
 {
     FileLabel.setCaption(GRID_FileNameOf(path));
+    // The label keeps its size; a name longer than it is read whole in its tip.
+    FileLabel.setToolTip(path);
 }
 
 void MainForm::selectCell(int cell)
