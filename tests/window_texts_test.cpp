@@ -98,9 +98,17 @@ TEST(MessageBoxTexts, ShowEveryCharacterAsGiven)
         const int answer = realMsgBox(text, rt::mb::YesNo + rt::mb::Question, [&](QDialog& box, rt::MessageText& message) {
             EXPECT_EQ(message.text(), text);
             EXPECT_EQ(box.windowTitle(), "Zintara");
-            // No label of the box turns the text into anything else.
-            for (QLabel* label : box.findChildren<QLabel*>())
-                EXPECT_TRUE(label->text().isEmpty()) << label->text().toStdString();
+            // No label of the box turns the text into anything else: a label that holds
+            // it (for copying and screen readers) keeps it plain and leaves the showing to
+            // the wrapping text.
+            for (QLabel* label : box.findChildren<QLabel*>()) {
+                if (label->text().isEmpty())
+                    continue;
+                EXPECT_EQ(label->text(), text);
+                EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                EXPECT_FALSE(label->isVisible());
+            }
+            EXPECT_TRUE(message.isVisible());
             expectShownWhole(message);
             buttonNamed(box, "Yes")->click();
         });

@@ -3,6 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/ControlEvents.h"
 #include "platform/Error.h"
+#include "platform/FileNames.h"
 #include "platform/Units.h"
 
 #include <QHash>
@@ -144,7 +145,7 @@ QString toolTipMarkup(const QString& text)
 {
     if (text.isEmpty())
         return QString();
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + ShownText(text).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void Control::setEnabled(bool on)

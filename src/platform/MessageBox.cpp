@@ -5,38 +5,33 @@
 #include "platform/Seams.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QList>
+#include <QMessageBox>
 #include <QPair>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace rt {
 namespace {
 
-// The icon of a style, or none.
-bool iconOf(int style, QStyle::StandardPixmap& icon)
+QMessageBox::Icon iconOf(int style)
 {
     switch (style & 0xF0) {
-    case mb::Critical: icon = QStyle::SP_MessageBoxCritical; return true;
-    case mb::Question: icon = QStyle::SP_MessageBoxQuestion; return true;
-    case mb::Exclamation: icon = QStyle::SP_MessageBoxWarning; return true;
-    case mb::Information: icon = QStyle::SP_MessageBoxInformation; return true;
-    default: return false;
+    case mb::Critical: return QMessageBox::Critical;
+    case mb::Question: return QMessageBox::Question;
+    case mb::Exclamation: return QMessageBox::Warning;
+    case mb::Information: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
 struct ButtonSet {
-    QList<QPair<QDialogButtonBox::StandardButton, int>> buttons;
+    QList<QPair<QMessageBox::StandardButton, int>> buttons;
 };
 
 ButtonSet buttonsOf(int style)
 {
-    using B = QDialogButtonBox;
+    using B = QMessageBox;
     switch (style & 0x0F) {
     case mb::OkCancel: return {{{B::Ok, mb::IdOk}, {B::Cancel, mb::IdCancel}}};
     case mb::AbortRetryIgnore: return {{{B::Abort, mb::IdAbort}, {B::Retry, mb::IdRetry}, {B::Ignore, mb::IdIgnore}}};
@@ -47,54 +42,42 @@ ButtonSet buttonsOf(int style)
     }
 }
 
-// A message box made of Qt's dialog, its standard buttons and icons, around a text that
-// shows the characters as given and wraps a long name instead of cutting it.
-int realMsgBox(const QString& text, int style, const QString& title)
+// Shows the box's text in a MessageText where the box's own label stood, so that a long
+// file name wraps inside the box instead of running out of it (the label wraps at word
+// boundaries only). The label stays, hidden, as the box's text for copying and screen
+// readers; should a Qt lay the box out otherwise, the label shows it instead.
+void wrapAnywhere(QMessageBox& box, const QString& text)
 {
-    QDialog box(QApplication::activeWindow());
-    box.setObjectName(QStringLiteral("MessageBox"));
-    box.setWindowTitle(title);
-    // A screen reader announces the box with its text, not only its title.
-    box.setAccessibleDescription(text);
-
-    auto* row = new QHBoxLayout;
-    QStyle::StandardPixmap pixmap{};
-    if (iconOf(style, pixmap)) {
-        auto* icon = new QLabel(&box);
-        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
-        icon->setPixmap(box.style()->standardIcon(pixmap, nullptr, &box).pixmap(size, size));
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addSpacing(8);
-    }
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    const int at = label && grid ? grid->indexOf(label) : -1;
+    if (at < 0)
+        return;
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
     auto* message = new MessageText(text, &box);
     message->setObjectName(QStringLiteral("MessageText"));
-    row->addWidget(message, 1);
+    label->hide();
+    grid->addWidget(message, row, column, rows, columns);
+}
 
-    auto* buttons = new QDialogButtonBox(&box);
+int realMsgBox(const QString& text, int style, const QString& title)
+{
+    QMessageBox box(iconOf(style), title, QString(), QMessageBox::NoButton, QApplication::activeWindow());
+    // Plain text: the characters as given, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    // A screen reader announces the box with its text, not only its title.
+    box.setAccessibleDescription(text);
     const ButtonSet set = buttonsOf(style);
-    QList<QPair<QAbstractButton*, int>> answers;
     for (const auto& [button, id] : set.buttons)
-        answers.append({buttons->addButton(button), id});
-    int answer = 0;
-    QObject::connect(buttons, &QDialogButtonBox::clicked, &box, [&](QAbstractButton* pressed) {
-        for (const auto& [button, id] : answers)
-            if (button == pressed)
-                answer = id;
-        box.accept();
-    });
-    // The first button is the default and has the focus, as in the platform's message box.
-    auto* first = static_cast<QPushButton*>(answers.first().first);
-    first->setDefault(true);
-    first->setFocus(Qt::OtherFocusReason);
-
-    auto* column = new QVBoxLayout(&box);
-    column->addLayout(row);
-    column->addSpacing(10);
-    column->addWidget(buttons);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-
-    if (box.exec() == QDialog::Accepted && answer != 0)
-        return answer;
+        box.addButton(button);
+    box.setDefaultButton(set.buttons.first().first);
+    wrapAnywhere(box, text);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const auto& [button, id] : set.buttons)
+        if (button == pressed)
+            return id;
     // Closing the box with Esc or its frame answers Cancel, or No, or OK when that is all.
     for (const auto& [button, id] : set.buttons)
         if (id == mb::IdCancel || id == mb::IdNo)
