@@ -5,6 +5,7 @@
 #include "grid/Grid.h"
 #include "lists/BadFileList.h"
 #include "platform/ListBox.h"
+#include "platform/PageLoad.h"
 #include "platform/Seams.h"
 #include "platform/StoredIcons.h"
 #include "testing/TestAccess.h"
@@ -514,18 +515,22 @@ TEST_F(GridLoading, EventsAreProcessedAfterEachCell)
     const int n = 12;
     const QString d = dirWith("events", n);
     PaintProbe paints(form.IconPicture.widget(), [this] { return visibleCells(); });
+    // A display frame passes with every round of events, so each cell may go to the screen.
+    qint64 now = 0;
+    rt::seams().frameClock = [&now] { return now; };
     int timerRounds = 0;
     std::vector<int> visibleAtTimer;
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         ++timerRounds;
+        now += rt::FrameMs;
         visibleAtTimer.push_back(visibleCells());
     });
     tick.start();
     form.FileList.setPath(d);  // the whole load runs inside this call
     tick.stop();
-    // Each icon was on screen right after its own load: a paint of the grid came with
+    // Each icon was on screen within a frame of its own load: a paint of the grid came with
     // exactly k cells visible, for every k.
     for (int k = 1; k <= n; ++k) {
         SCOPED_TRACE(k);
@@ -534,6 +539,28 @@ TEST_F(GridLoading, EventsAreProcessedAfterEachCell)
         EXPECT_NE(std::find(visibleAtTimer.begin(), visibleAtTimer.end(), k), visibleAtTimer.end());
     }
     EXPECT_GE(timerRounds, n);
+}
+
+TEST_F(GridLoading, APageLoadGoesToTheScreenAtMostOnceAFrame)
+{
+    const int n = 12;
+    const QString d = dirWith("frames", n);
+    PaintProbe paints(form.IconPicture.widget(), [this] { return visibleCells(); });
+    // The whole load happens within one display frame: the screen gets the first update
+    // and then the finished page, not one update for every cell.
+    rt::seams().frameClock = [] { return qint64(1000); };
+    int timerRounds = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++timerRounds; });
+    tick.start();
+    form.FileList.setPath(d);
+    tick.stop();
+    EXPECT_GE(timerRounds, n);  // the events still came after every cell
+    ASSERT_FALSE(paints.visibleAtPaint.empty());
+    EXPECT_LE(paints.visibleAtPaint.size(), 2u);
+    EXPECT_EQ(paints.visibleAtPaint.back(), n);
+    EXPECT_EQ(visibleCells(), n);
 }
 
 // ---- scrolling and the pending flag -------------------------------------------------

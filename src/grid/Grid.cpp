@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/Events.h"
 #include "platform/FileList.h"
+#include "platform/PageLoad.h"
 #include "platform/PictureControls.h"
 #include "testing/TestAccess.h"
 
@@ -43,6 +44,15 @@ QString count(int n)
 QString pictureDetail(const QString& failure)
 {
     return failure.isEmpty() ? QString() : "cannot be shown: " + failure;
+}
+
+std::vector<QString> fileNamesOf(const std::vector<IconEntry>& entries)
+{
+    std::vector<QString> names;
+    names.reserve(entries.size());
+    for (const IconEntry& e : entries)
+        names.push_back(e.FileName);
+    return names;
 }
 
 } // namespace
@@ -97,23 +107,28 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         CellCount = i + 1;
     }
     QString bad;
-    for (int i = 0; i < n; ++i) {
-        rt::Image& cell = (*Surface.IconImage)[i];
-        const CellPos pos = GRID_CellPos(i);
-        cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
-        QString failure;
-        try {
-            cell.setPicture(rt::LoadPicture(entries[i].FileName));
-        } catch (const rt::Error& e) {
-            cell.setPicture(Surface.LoadErrorIconImage->picture());
-            bad += GRID_FileNameOf(entries[i].FileName) + LST_NameEnd;
-            failure = e.reason();
+    {
+        // The runtime reads the page's pictures ahead on every core and paces the screen
+        // to its frames; the cells still come one by one, each with its own picture.
+        rt::PageLoad page(*Surface.IconPicture, fileNamesOf(entries));
+        for (int i = 0; i < n; ++i) {
+            rt::Image& cell = (*Surface.IconImage)[i];
+            const CellPos pos = GRID_CellPos(i);
+            cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
+            QString failure;
+            try {
+                cell.setPicture(rt::LoadPicture(entries[i].FileName));
+            } catch (const rt::Error& e) {
+                cell.setPicture(Surface.LoadErrorIconImage->picture());
+                bad += GRID_FileNameOf(entries[i].FileName) + LST_NameEnd;
+                failure = e.reason();
+            }
+            cell.setAccessibleName(GRID_FileNameOf(entries[i].FileName));
+            cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(failure)));
+            cell.setToolTip(GRID_FileNameOf(entries[i].FileName));
+            cell.setVisible(true);
+            rt::DoEvents();
         }
-        cell.setAccessibleName(GRID_FileNameOf(entries[i].FileName));
-        cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(failure)));
-        cell.setToolTip(GRID_FileNameOf(entries[i].FileName));
-        cell.setVisible(true);
-        rt::DoEvents();
     }
     if (!bad.isEmpty()) {
         bad += LST_ListEnd;

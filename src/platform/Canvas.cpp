@@ -4,6 +4,7 @@
 #include "platform/Colors.h"
 #include "platform/Control.h"
 #include "platform/WindowlessControl.h"
+#include "platform/Workers.h"
 
 #include <QPainter>
 #include <QTimer>
@@ -237,6 +238,12 @@ void Canvas::requestPaint()
     paintQueued_ = true;
     QTimer::singleShot(0, w, [this] {
         paintQueued_ = false;
+        // The program's handlers never run inside a wait for the file system: the paint
+        // notification comes once the wait is over (Qt still repaints the window meanwhile).
+        if (work::Waiting()) {
+            work::WhenDoneWaiting(surfaceWidget(), [this] { requestPaint(); });
+            return;
+        }
         deliverPaint();
     });
 }

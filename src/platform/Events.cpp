@@ -1,5 +1,7 @@
 #include "platform/Events.h"
 
+#include "platform/PageLoad.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -8,6 +10,7 @@ namespace rt {
 void DoEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    page::eventsProcessed();
 }
 
 } // namespace rt

@@ -4,6 +4,7 @@
 #include "platform/FormWidget.h"
 #include "platform/Seams.h"
 #include "platform/Units.h"
+#include "platform/Workers.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -262,8 +263,10 @@ void Form::deliverResize(bool fromWindowSystem)
     if (size == lastNotifiedSize_ && state == lastNotifiedState_)
         return;
     // A form is laid out at its design size before it loads; resizing starts after.
-    if (loaded_ && fromWindowSystem && (inResize_ || !enabled_)) {
+    if (loaded_ && fromWindowSystem && (inResize_ || !enabled_ || work::Waiting())) {
         resizeDeferred_ = true;
+        if (work::Waiting())
+            work::WhenDoneWaiting(widget_.get(), [this] { postDeferredResize(); });
         return;
     }
     lastNotifiedSize_ = size;
@@ -293,6 +296,10 @@ void Form::postDeferredResize()
     QTimer::singleShot(0, widget_.get(), [this] {
         if (!resizeDeferred_ || inResize_ || !enabled_)
             return;  // posted again when the form is enabled or the notification ends
+        if (work::Waiting()) {
+            work::WhenDoneWaiting(widget_.get(), [this] { postDeferredResize(); });
+            return;
+        }
         resizeDeferred_ = false;
         deliverResize(true);
     });

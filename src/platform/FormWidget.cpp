@@ -1,6 +1,7 @@
 #include "platform/FormWidget.h"
 
 #include "platform/Form.h"
+#include "platform/Workers.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,7 +19,9 @@ FormWidget::FormWidget(Form* form) : SurfaceWidget(form, nullptr), form_(form)
 
 bool FormWidget::blocksInput() const
 {
-    return !form_->enabled();
+    // While the runtime waits for the file system, every window takes input as a disabled
+    // one does: none (it still repaints, and closing it still ends the program).
+    return !form_->enabled() || work::Waiting();
 }
 
 bool FormWidget::event(QEvent* e)

@@ -2,22 +2,18 @@
 
 #include "platform/Error.h"
 #include "platform/IconReader.h"
+#include "platform/PageLoad.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace rt {
-namespace {
-// Cells are 32 x 32 logical pixels; pictures are decoded at the screen's pixel density.
-constexpr int CellPixels = 32;
-
-qreal screenRatio()
+qreal PictureScreenRatio()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
 }
-} // namespace
 
 Picture Picture::fromResource(const QString& resourcePath)
 {
@@ -26,13 +22,13 @@ Picture Picture::fromResource(const QString& resourcePath)
         return Picture();
     const QByteArray bytes = file.readAll();
     rt::ico::Decoded d = rt::ico::decodeIcon(reinterpret_cast<const uchar*>(bytes.constData()),
-                                             bytes.size(), CellPixels, screenRatio());
+                                             bytes.size(), PictureCellPixels, PictureScreenRatio());
     return d ? Picture(std::move(d.image)) : Picture();
 }
 
 Picture LoadPicture(const QString& path)
 {
-    rt::ico::Decoded d = rt::ico::readIconFile(path, CellPixels, screenRatio());
+    rt::ico::Decoded d = page::decoded(path);
     if (!d)
         throw Error(d.error);
     return Picture(std::move(d.image));

@@ -19,7 +19,13 @@ private:
     QImage image_;
 };
 
-// Loads the picture of an .ico file; throws rt::Error with the reason when it cannot.
+// Loads the picture of an .ico file; throws rt::Error with the reason when it cannot. The
+// file is read away from the user-interface thread, which repaints the windows while it
+// waits (see PageLoad: a page's pictures are read ahead).
 Picture LoadPicture(const QString& path);
+
+// Cells are 32 x 32 logical pixels; pictures are decoded at the screen's pixel density.
+inline constexpr int PictureCellPixels = 32;
+qreal PictureScreenRatio();
 
 } // namespace rt

@@ -21,6 +21,11 @@ struct Seams {
     std::function<QString()> appPath;
     // Runs once a modal form is up, where a person would now answer it.
     std::function<void(Form& form)> modalShown;
+    // Runs on a worker thread just before an icon file is read (a slow or stalled file
+    // system); copied when the read is queued.
+    std::function<void(const QString& path)> beforePictureRead;
+    // Milliseconds of a steady clock, for pacing the screen updates of a page load.
+    std::function<qint64()> frameClock;
 };
 Seams& seams();
 void ResetSeams();

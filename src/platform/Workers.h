@@ -1,0 +1,139 @@
+#pragma once
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+class QAbstractEventDispatcher;
+class QObject;
+
+// Worker threads for the file system's slow calls (reading and decoding icon files, listing
+// directories), so that the user-interface thread keeps painting while one is outstanding.
+//
+// The pool is our own rather than QThreadPool: a job stuck on a stalled server must never
+// be waited for when the program ends (QThreadPool joins its threads on destruction), and
+// its locks are standard ones, which the thread sanitizer sees.
+namespace rt::work {
+
+// One piece of work: it runs once on a worker unless it is cancelled before it starts.
+class Task {
+public:
+    Task();
+    virtual ~Task() = default;
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+
+    // False when the task had started already (it then runs to its end, unseen).
+    bool cancel();
+    bool done() const;
+
+    // Called by a worker.
+    void runOnWorker();
+
+protected:
+    virtual void run() = 0;
+
+private:
+    enum class State { Queued, Running, Done, Cancelled };
+    mutable std::mutex mutex_;
+    State state_ = State::Queued;
+    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done
+};
+
+// A fixed set of threads taking tasks in order. The program's pools live until the process
+// ends; nobody joins their threads.
+class Pool {
+public:
+    explicit Pool(int threads);
+    ~Pool();
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // `first` puts the task before every queued one (a load that cannot wait for a page).
+    void submit(std::shared_ptr<Task> task, bool first = false);
+    int threads() const { return static_cast<int>(threads_.size()); }
+    // Blocks until nothing is queued or running (tests and benchmarks).
+    void waitIdle();
+
+private:
+    void loop();
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::shared_ptr<Task>> queue_;
+    int running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// The machine's cores that this process may run on (taskset and cgroups are respected).
+int CoreCount();
+
+// Reads and decodes pictures: one thread per core.
+Pool& picturePool();
+// Lists directories and answers the file system's other slow questions.
+Pool& callPool();
+
+// Waits until `task` is done. Meanwhile the windows repaint, and a request to close one is
+// handled; user input and the program's own notifications wait until the task is done
+// (the program's code never runs in the middle of a platform call).
+void Wait(const Task& task);
+
+// While any Wait runs.
+bool Waiting();
+// Runs `fn` from the event loop once no Wait runs any more (at once if none does).
+void WhenDoneWaiting(QObject* context, std::function<void()> fn);
+
+namespace detail {
+template <class R>
+class CallTask : public Task {
+public:
+    explicit CallTask(std::function<R()> fn) : fn_(std::move(fn)) {}
+    R take()
+    {
+        if (error_)
+            std::rethrow_exception(error_);
+        if constexpr (!std::is_void_v<R>)
+            return std::move(*result_);
+    }
+
+protected:
+    void run() override
+    {
+        try {
+            if constexpr (std::is_void_v<R>)
+                fn_();
+            else
+                result_.emplace(fn_());
+        } catch (...) {
+            error_ = std::current_exception();
+        }
+    }
+
+private:
+    std::function<R()> fn_;
+    std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> result_{};
+    std::exception_ptr error_;
+};
+} // namespace detail
+
+// Runs `fn` on the call pool and returns its result (or throws what it threw), waiting as
+// Wait does. `fn` touches no widget.
+template <class F>
+auto Call(F fn) -> std::invoke_result_t<F>
+{
+    using R = std::invoke_result_t<F>;
+    auto task = std::make_shared<detail::CallTask<R>>(std::function<R()>(std::move(fn)));
+    callPool().submit(task);
+    Wait(*task);
+    return task->take();
+}
+
+} // namespace rt::work

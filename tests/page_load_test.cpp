@@ -1,0 +1,472 @@
+// Pictures read away from the user-interface thread: a page decoded ahead on every core
+// gives exactly what loading the cells one by one gives; each cell waits for its own
+// picture with the window repainting; closing the window while a read is stalled saves
+// Last Dir and ends the program; a page left before it finished cancels the reads that
+// have not started; the runtime's waits hold input and the program's notifications back.
+#include "TestSupport.h"
+#include "app/App.h"
+#include "grid/Grid.h"
+#include "platform/Error.h"
+#include "platform/IconReader.h"
+#include "platform/ListBox.h"
+#include "platform/PageLoad.h"
+#include "platform/Picture.h"
+#include "platform/PictureControls.h"
+#include "platform/Seams.h"
+#include "platform/SimpleControls.h"
+#include "platform/Workers.h"
+#include "testing/TestAccess.h"
+#include "windows/BADFLIST/BadFileListForm.h"
+#include "windows/MAIN/MainForm.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace testing_support;
+
+namespace {
+
+// Holds the reads of chosen files on their worker threads until opened, and counts every
+// read that started. Opened and drained (no worker touches it any more) when it goes.
+class ReadGate {
+public:
+    explicit ReadGate(std::function<bool(const QString&)> holds) : holds_(std::move(holds))
+    {
+        rt::seams().beforePictureRead = [this](const QString& path) { arrive(path); };
+    }
+    ~ReadGate()
+    {
+        open();
+        rt::work::picturePool().waitIdle();
+        rt::seams().beforePictureRead = nullptr;
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool isOpen() const
+    {
+        std::lock_guard lock(mutex_);
+        return open_;
+    }
+    int held() const
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    int reads() const
+    {
+        std::lock_guard lock(mutex_);
+        return reads_;
+    }
+    // Blocks until `n` reads are held at the gate.
+    void waitHeld(int n)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return held_ >= n; });
+    }
+
+private:
+    void arrive(const QString& path)
+    {
+        std::unique_lock lock(mutex_);
+        ++reads_;
+        if (open_ || !holds_(path))
+            return;
+        ++held_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+    }
+
+    std::function<bool(const QString&)> holds_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int held_ = 0, reads_ = 0;
+};
+
+// An icon whose one frame is a PNG of `side` pixels.
+QByteArray pngIcon(int side, const QColor& color)
+{
+    QImage img(side, side, QImage::Format_ARGB32);
+    img.fill(color);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    QByteArray ico;
+    auto le16 = [&](int v) { ico.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
+    auto le32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) ico.append(char((v >> (8 * i)) & 0xff)); };
+    le16(0), le16(1), le16(1);
+    ico.append(char(side >= 256 ? 0 : side)).append(char(side >= 256 ? 0 : side)).append('\0').append('\0');
+    le16(1), le16(32), le32(quint32(png.size())), le32(22);
+    return ico + png;
+}
+
+class PageLoading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        rt::seams().modalShown = [this](rt::Form& f) {
+            settle(1);
+            if (auto* bad = dynamic_cast<BadFileListForm*>(&f)) {
+                badWindows.push_back(itemsOf(bad->FileList));
+                bad->OkBtn.click();
+            } else {
+                ADD_FAILURE() << "unexpected modal window " << f.caption().toStdString();
+                f.unload();
+            }
+        };
+    }
+    void TearDown() override
+    {
+        rt::work::picturePool().waitIdle();
+        rt::ResetSeams();
+        installUnexpectedMessageBoxGuard();
+    }
+
+    QString file(const QString& name) const { return work.path() + "/" + name; }
+
+    void showForm()
+    {
+        initModulesFor(form);
+        showAndPaint(form);
+    }
+
+    int visibleCells() const
+    {
+        int n = 0;
+        for (int i = 0; i < GRID_CellCount(); ++i)
+            n += form.IconImage[i].visible() ? 1 : 0;
+        return n;
+    }
+
+    std::vector<IconEntry> entriesOf(const QStringList& paths) const
+    {
+        std::vector<IconEntry> entries;
+        for (const QString& p : paths)
+            entries.push_back({p, static_cast<int>(entries.size())});
+        return entries;
+    }
+
+    QStringList goodIcons(int n, const QString& prefix)
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i) {
+            const QString p = file(QString("%1%2.ico").arg(prefix).arg(i, 3, 10, QChar('0')));
+            writeFile(p, iconBytes(QColor::fromHsv((i * 37) % 360, 200, 220)));
+            paths << p;
+        }
+        return paths;
+    }
+
+    QTemporaryDir work;
+    ProgramDir prog;
+    MainForm form;
+    std::vector<QStringList> badWindows;
+};
+
+// Good icons (bitmaps and PNG frames), broken ones, and files that are no icon at all.
+QStringList mixedFiles(const QString& dir)
+{
+    QStringList paths;
+    for (int i = 0; i < 8; ++i) {
+        const QString p = dir + QString("/good%1.ico").arg(i);
+        writeFile(p, iconBytes(QColor::fromHsv(i * 45, 255, 200)));
+        paths << p;
+    }
+    for (int side : {32, 64, 256}) {
+        const QString p = dir + QString("/png%1.ico").arg(side);
+        writeFile(p, pngIcon(side, QColor(20, side % 255, 200)));
+        paths << p;
+    }
+    writeFile(dir + "/text.ico", "this is not an icon\n");
+    writeFile(dir + "/empty.ico", QByteArray());
+    writeFile(dir + "/truncated.ico", iconBytes(Qt::red).left(30));
+    paths << dir + "/text.ico" << dir + "/empty.ico" << dir + "/truncated.ico";
+    EXPECT_EQ(::mkfifo(QFile::encodeName(dir + "/fifo.ico").constData(), 0644), 0);
+    EXPECT_EQ(::symlink("/nonexistent/target.ico", QFile::encodeName(dir + "/dangling.ico").constData()), 0);
+    EXPECT_EQ(::symlink("/dev/zero", QFile::encodeName(dir + "/zero.ico").constData()), 0);
+    EXPECT_TRUE(QDir().mkpath(dir + "/folder.ico"));
+    paths << dir + "/fifo.ico" << dir + "/dangling.ico" << dir + "/zero.ico" << dir + "/folder.ico"
+          << dir + "/vanished.ico";
+    const QByteArray sock = QFile::encodeName(dir + "/socket.ico");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (fd >= 0 && sock.size() < qsizetype(sizeof addr.sun_path)) {
+        std::memcpy(addr.sun_path, sock.constData(), size_t(sock.size()));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            paths << dir + "/socket.ico";
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return paths;
+}
+
+} // namespace
+
+TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
+{
+    // A window of a few hundred cells, so that every worker has many pictures to read.
+    showForm();
+    form.setOuterSize(1200 * rt::TwipsPerPixel, 700 * rt::TwipsPerPixel);
+    settle();
+    const QStringList kinds = mixedFiles(work.path());
+    const GridSize size = GRID_Dimensions();
+    const int n = size.rows * size.columns;
+    ASSERT_GT(n, 2 * kinds.size());
+    // The same files again and again, in an order that mixes the kinds.
+    QStringList page;
+    for (int i = 0; i < n; ++i)
+        page << kinds[(i * 7 + i / kinds.size()) % kinds.size()];
+    // Reads finish out of order: each worker waits a little, by file.
+    rt::seams().beforePictureRead = [](const QString& path) {
+        std::this_thread::sleep_for(std::chrono::microseconds(qHash(path) % 400));
+    };
+
+    const std::vector<IconEntry> entries = entriesOf(page);
+    GRID_Load(entries);
+
+    // What loading each cell on its own, in order, gives.
+    const qreal dpr = rt::PictureScreenRatio();
+    QStringList expectedBad;
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(page[i].toStdString());
+        const rt::ico::Decoded alone = rt::ico::readIconFile(page[i], rt::PictureCellPixels, dpr);
+        const rt::Image& cell = form.IconImage[i];
+        EXPECT_TRUE(cell.visible());
+        const CellPos pos = GRID_CellPos(i);
+        EXPECT_EQ(cell.left(), static_cast<int>(pos.left));
+        EXPECT_EQ(cell.top(), static_cast<int>(pos.top));
+        if (alone) {
+            EXPECT_EQ(cell.picture().image(), alone.image);
+        } else {
+            EXPECT_EQ(cell.picture().image(), form.LoadErrorIconImage.picture().image());
+            expectedBad << GRID_FileNameOf(page[i]);
+        }
+    }
+    EXPECT_GE(expectedBad.size(), 9);
+    ASSERT_EQ(badWindows.size(), 1u);
+    EXPECT_EQ(badWindows[0], expectedBad);
+    EXPECT_EQ(visibleCells(), n);
+    EXPECT_EQ(GRID_Selected(), -1);
+}
+
+TEST_F(PageLoading, EachCellWaitsForItsOwnPictureWhileTheWindowRepaints)
+{
+    showForm();
+    const QStringList page = goodIcons(10, "wait");
+    ReadGate gate([&](const QString& p) { return p == page[4]; });
+    // Paints of the window itself (Qt's, from its retained drawing), counted while held.
+    int paintsWhileHeld = -1, visibleWhenHeld = -1;
+    bool updateAsked = false;
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    form.window()->installEventFilter(&paints);
+    int atAsk = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        // Cell 4 cannot come before its picture: the load stands at 4 cells until opened.
+        if (gate.isOpen() || gate.held() == 0 || !rt::work::Waiting() || visibleCells() < 4)
+            return;
+        if (!updateAsked) {
+            visibleWhenHeld = visibleCells();
+            atAsk = paints.count;
+            form.window()->update();  // as an exposure would
+            updateAsked = true;
+        } else if (paints.count > atAsk) {
+            paintsWhileHeld = paints.count - atAsk;
+            visibleWhenHeld = std::max(visibleWhenHeld, visibleCells());
+            gate.open();
+        }
+    });
+    tick.start();
+    GRID_Load(entriesOf(page));
+    tick.stop();
+
+    EXPECT_EQ(visibleWhenHeld, 4);  // cells 0 .. 3 were up, cell 4 waited for its picture
+    EXPECT_GE(paintsWhileHeld, 1);
+    EXPECT_EQ(visibleCells(), 10);
+    const rt::ico::Decoded alone = rt::ico::readIconFile(page[4], rt::PictureCellPixels, rt::PictureScreenRatio());
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(form.IconImage[4].picture().image(), alone.image);
+    EXPECT_TRUE(badWindows.empty());
+}
+
+TEST_F(PageLoading, ClosingTheWindowDuringAStalledReadSavesLastDirAndEnds)
+{
+    EndRecorder ends;
+    const QString dir = work.path() + "/slow";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QStringList names;
+    for (int i = 0; i < 10; ++i)
+        names << QString("icon%1.ico").arg(i);
+    writeIcons(dir, names);
+    writeLastDirIni(prog.path(), dir);
+    // The server stops answering at the third icon of the first page.
+    ReadGate gate([](const QString& p) { return p.endsWith("/icon2.ico"); });
+    int endsAtClose = -1;
+    QString savedAtClose;
+    bool heldAtClose = false;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        MainForm* main = APP_MainForm();
+        if (!main || endsAtClose >= 0 || gate.held() == 0)
+            return;
+        heldAtClose = !gate.isOpen();
+        main->window()->close();  // the window manager's close button
+        endsAtClose = ends.count();
+        savedAtClose = savedLastDir(prog.path());
+        gate.open();
+    });
+    tick.start();
+    APP_Start();
+    (void)QTest::qWaitFor([&] { return endsAtClose >= 0; }, 30000);
+    tick.stop();
+
+    EXPECT_TRUE(heldAtClose);
+    EXPECT_EQ(endsAtClose, 1);
+    EXPECT_EQ(savedAtClose, dir);
+}
+
+TEST_F(PageLoading, APageLeftBeforeItFinishedCancelsTheReadsNotStarted)
+{
+    showForm();
+    const QStringList page = goodIcons(60, "left");
+    const int workers = rt::work::picturePool().threads();
+    ASSERT_LT(workers, page.size());
+    {
+        ReadGate gate([](const QString&) { return true; });
+        {
+            rt::PageLoad load(form.IconPicture, std::vector<QString>(page.begin(), page.end()));
+            gate.waitHeld(workers);  // every worker is in a read; the rest are queued
+        }
+        gate.open();
+        rt::work::picturePool().waitIdle();
+        // Only the reads that had started ran; none of the page's others began.
+        EXPECT_EQ(gate.reads(), workers);
+    }
+    // The runtime goes on as before: a picture loads, and so does the whole page.
+    const rt::Picture last = rt::LoadPicture(page.last());
+    EXPECT_FALSE(last.isNull());
+    GRID_Load(entriesOf(page.mid(0, 20)));
+    EXPECT_EQ(visibleCells(), 20);
+    EXPECT_EQ(form.IconImage[19].picture().image(), rt::LoadPicture(page[19]).image());
+    EXPECT_TRUE(badWindows.empty());
+}
+
+TEST_F(PageLoading, ALoadOutsideAPageGivesThePictureOrTheReason)
+{
+    const QString good = goodIcons(1, "alone").first();
+    const rt::Picture p = rt::LoadPicture(good);
+    EXPECT_EQ(p.image(), rt::ico::readIconFile(good, rt::PictureCellPixels, rt::PictureScreenRatio()).image);
+    writeFile(file("broken.ico"), "no icon");
+    EXPECT_THROW(rt::LoadPicture(file("broken.ico")), rt::Error);
+    EXPECT_THROW(rt::LoadPicture(file("missing.ico")), rt::Error);
+}
+
+namespace {
+
+// A window with one button and a paint handler that count what reaches them.
+class ProbeForm : public rt::Form {
+public:
+    ProbeForm() : Button(this, "Button")
+    {
+        setClientSize(3000, 2000);
+        Button.move(100, 100, 1500, 500);
+        Button.setCaption("Press");
+        Button.onClick = [this] { ++clicks; };
+    }
+    void onPaintForm() override { ++paintNotifications; }
+    rt::CommandButton Button;
+    int clicks = 0;
+    int paintNotifications = 0;
+};
+
+} // namespace
+
+TEST_F(PageLoading, AWaitForTheFileSystemHoldsInputAndTheProgramsNotifications)
+{
+    ProbeForm probe;
+    showAndPaint(probe);
+    ASSERT_TRUE(probe.enabled());
+    const int paintsBefore = probe.paintNotifications;
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false, askedDuringWait = false;
+    int clicksDuringWait = -1, notificationsDuringWait = -1;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!rt::work::Waiting() || askedDuringWait)
+            return;
+        askedDuringWait = true;
+        QTest::mouseClick(probe.Button.widget(), Qt::LeftButton);
+        probe.requestPaint();
+        settle(2);
+        clicksDuringWait = probe.clicks;
+        notificationsDuringWait = probe.paintNotifications;
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    });
+    tick.start();
+    const int answer = rt::work::Call([&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return release; });
+        return 42;
+    });
+    tick.stop();
+    EXPECT_EQ(answer, 42);
+    EXPECT_TRUE(askedDuringWait);
+    EXPECT_EQ(clicksDuringWait, 0);
+    EXPECT_EQ(notificationsDuringWait, paintsBefore);
+    settle(3);
+    // The paint asked for during the wait comes after it; the click was taken as a click on
+    // a busy window is: not at all.
+    EXPECT_EQ(probe.paintNotifications, paintsBefore + 1);
+    EXPECT_EQ(probe.clicks, 0);
+    // Once no wait runs, the button takes clicks again.
+    QTest::mouseClick(probe.Button.widget(), Qt::LeftButton);
+    EXPECT_EQ(probe.clicks, 1);
+}
+
+TEST(WorkCall, AnErrorThrownOnTheWorkerComesBackToTheCaller)
+{
+    EXPECT_EQ(rt::work::Call([] { return QString("done"); }), "done");
+    EXPECT_THROW(rt::work::Call([]() -> int { throw rt::Error("Directory cannot be opened: /x"); }), rt::Error);
+    try {
+        rt::work::Call([] { throw rt::Error("the reason"); });
+        ADD_FAILURE() << "no error came back";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.reason(), "the reason");
+    }
+}
