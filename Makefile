@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 60
 SHELL := bash
 .SHELLFLAGS := -o pipefail -c
 .DEFAULT_GOAL := build
-.PHONY: deps configure build run check sanitize clang fuzz deb clean
+.PHONY: deps configure build run check sanitize tsan clang fuzz deb clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -55,5 +55,18 @@ fuzz: deps
 deb:
 	@JOBS=$(JOBS) bash scripts/build-deb.sh
 
+# The threads that read and decode pictures, under ThreadSanitizer (clang), in build-tsan.
+# The test that runs icotool is left out: clang 14's ThreadSanitizer stops at a fork of a
+# threaded process.
+TSAN_TESTS = page_load_test grid_loading_test
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON -DZINTARA_BENCH=OFF \
+	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@mkdir -p build-tsan/logs
+	@QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  SKIP='*RealIconsOfEveryKind*' LOG_DIR=build-tsan/logs \
+	  bash scripts/run-each-test.sh $(addprefix build-tsan/tests/,$(TSAN_TESTS))
+
 clean:
-	rm -rf build build-asan build-clang build-deb
+	rm -rf build build-asan build-clang build-deb build-tsan

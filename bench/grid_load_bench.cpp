@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace icowriter;
@@ -108,10 +110,75 @@ struct Setup {
     }
 };
 
+// Made on first use and destroyed at the end of main, before the application object: the
+// window must not outlive it.
+std::unique_ptr<Setup> theSetup;
+
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    if (!theSetup)
+        theSetup = std::make_unique<Setup>();
+    return *theSetup;
+}
+
+// The resident memory of the process now, in MiB.
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// ---- directories of many files, written on first use -----------------------------------
+
+struct BigDirectories {
+    QTemporaryDir root;
+    QString icons100k, other100k, pngPage, empty;
+
+    BigDirectories()
+    {
+        const QByteArray single = iconFile({{32, bitmapFrame(drawn(32, 7))}});
+        icons100k = make("ico100k");
+        for (int i = 0; i < 100000; ++i)
+            write(icons100k + QString("/icon%1.ico").arg(i, 6, 10, QChar('0')), single);
+        other100k = make("other100k");
+        for (int i = 0; i < 100000; ++i)
+            write(other100k + QString("/file%1.txt").arg(i, 6, 10, QChar('0')), "not an icon\n");
+        for (int i = 0; i < 10; ++i)
+            write(other100k + QString("/icon%1.ico").arg(i, 2, 10, QChar('0')), single);
+        // Icons whose frame for the cell is their PNG: a small bitmap and a 256 px PNG.
+        pngPage = make("png1000");
+        for (int i = 0; i < 1100; ++i)
+            write(pngPage + QString("/icon%1.ico").arg(i, 4, 10, QChar('0')),
+                  iconFile({{16, bitmapFrame(drawn(16, i))}, {256, pngFrame(drawn(256, i))}}));
+        empty = make("empty");
+    }
+
+    QString make(const QString& name)
+    {
+        const QString p = root.path() + "/" + name;
+        QDir().mkpath(p);
+        return p;
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            std::abort();
+    }
+};
+
+std::unique_ptr<BigDirectories> theDirectories;
+
+BigDirectories& directories()
+{
+    if (!theDirectories)
+        theDirectories = std::make_unique<BigDirectories>();
+    return *theDirectories;
 }
 
 void reportPage(benchmark::State& state, size_t cells)
@@ -174,12 +241,70 @@ void BM_WindowWork_Maximized1920x1080(benchmark::State& state)
     reportPage(state, entries.size());
 }
 
+// A page of about 1,000 icons whose frame for the cell is a 256 px PNG, decoded for every cell.
+void BM_GridLoad_PngFrames_Maximized1920x1080(benchmark::State& state)
+{
+    Setup& s = setup();
+    BigDirectories& d = directories();
+    s.resize(1920, 1080);
+    s.form->FileList.setPath(d.pngPage);
+    const std::vector<IconEntry> entries = s.form->IconEntries;
+    for (auto _ : state)
+        GRID_Load(entries);
+    reportPage(state, entries.size());
+    state.counters["rss_MiB"] = residentMiB();
+}
+
+// A change of directory as the user makes it: the file list reads the directory, the first
+// page goes on screen. Each round starts from an empty directory.
+void openDirectory(benchmark::State& state, const QString& dir)
+{
+    Setup& s = setup();
+    BigDirectories& d = directories();
+    s.resize(1920, 1080);
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.form->FileList.setPath(d.empty);
+        state.ResumeTiming();
+        s.form->FileList.setPath(dir);
+    }
+    reportPage(state, s.form->IconEntries.size());
+    state.counters["files"] = s.form->FileList.listCount();
+    state.counters["rss_MiB"] = residentMiB();
+}
+
+void BM_Directory_100kIcons_FirstPage(benchmark::State& state) { openDirectory(state, directories().icons100k); }
+void BM_Directory_100kOtherFiles_10Icons(benchmark::State& state) { openDirectory(state, directories().other100k); }
+
+// The next page of the directory of 100,000 icons, as the scroll bar's page step shows it.
+void BM_Directory_100kIcons_NextPage(benchmark::State& state)
+{
+    Setup& s = setup();
+    BigDirectories& d = directories();
+    s.resize(1920, 1080);
+    s.form->FileList.setPath(d.empty);
+    s.form->FileList.setPath(d.icons100k);
+    const int columns = GRID_Dimensions().columns;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.form->IconScroll.setValue(0);
+        state.ResumeTiming();
+        s.form->IconScroll.setValue(columns);
+    }
+    reportPage(state, s.form->IconEntries.size());
+    state.counters["rss_MiB"] = residentMiB();
+}
+
 } // namespace
 
 BENCHMARK(BM_GridLoad_DesignWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GridLoad_Maximized1920x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Pictures_Maximized1920x1080)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowWork_Maximized1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridLoad_PngFrames_Maximized1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Directory_100kIcons_FirstPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Directory_100kIcons_NextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Directory_100kOtherFiles_10Icons)->Unit(benchmark::kMillisecond);
 
 // Google Benchmark's main, with a QApplication on the offscreen platform first.
 int main(int argc, char** argv)
@@ -192,5 +317,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theSetup.reset();
+    theDirectories.reset();
     return 0;
 }

@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   desktop-file-utils appstream
+  fuse3 python3-fusepy
   fonts-dejavu-core fonts-liberation2
 )
 missing=()

@@ -239,37 +239,59 @@ TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
     QStringList page;
     for (int i = 0; i < n; ++i)
         page << kinds[(i * 7 + i / kinds.size()) % kinds.size()];
-    // Reads finish out of order: each worker waits a little, by file.
-    rt::seams().beforePictureRead = [](const QString& path) {
-        std::this_thread::sleep_for(std::chrono::microseconds(qHash(path) % 400));
-    };
-
     const std::vector<IconEntry> entries = entriesOf(page);
-    GRID_Load(entries);
 
     // What loading each cell on its own, in order, gives.
     const qreal dpr = rt::PictureScreenRatio();
     QStringList expectedBad;
+    std::vector<QImage> expected;
     for (int i = 0; i < n; ++i) {
-        SCOPED_TRACE(page[i].toStdString());
         const rt::ico::Decoded alone = rt::ico::readIconFile(page[i], rt::PictureCellPixels, dpr);
-        const rt::Image& cell = form.IconImage[i];
-        EXPECT_TRUE(cell.visible());
-        const CellPos pos = GRID_CellPos(i);
-        EXPECT_EQ(cell.left(), static_cast<int>(pos.left));
-        EXPECT_EQ(cell.top(), static_cast<int>(pos.top));
-        if (alone) {
-            EXPECT_EQ(cell.picture().image(), alone.image);
-        } else {
-            EXPECT_EQ(cell.picture().image(), form.LoadErrorIconImage.picture().image());
+        expected.push_back(alone ? alone.image : form.LoadErrorIconImage.picture().image());
+        if (!alone)
             expectedBad << GRID_FileNameOf(page[i]);
-        }
     }
     EXPECT_GE(expectedBad.size(), 9);
-    ASSERT_EQ(badWindows.size(), 1u);
-    EXPECT_EQ(badWindows[0], expectedBad);
-    EXPECT_EQ(visibleCells(), n);
-    EXPECT_EQ(GRID_Selected(), -1);
+
+    auto expectSerialResult = [&] {
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE(page[i].toStdString());
+            const rt::Image& cell = form.IconImage[i];
+            EXPECT_TRUE(cell.visible());
+            const CellPos pos = GRID_CellPos(i);
+            EXPECT_EQ(cell.left(), static_cast<int>(pos.left));
+            EXPECT_EQ(cell.top(), static_cast<int>(pos.top));
+            EXPECT_EQ(cell.picture().image(), expected[static_cast<size_t>(i)]);
+        }
+        ASSERT_EQ(badWindows.size(), 1u);
+        EXPECT_EQ(badWindows[0], expectedBad);
+        EXPECT_EQ(visibleCells(), n);
+        EXPECT_EQ(GRID_Selected(), -1);
+        badWindows.clear();
+    };
+
+    // A slow file system: every read on a worker, finishing out of order (each waits a
+    // little, by file).
+    rt::seams().beforePictureRead = [](const QString& path) {
+        std::this_thread::sleep_for(std::chrono::microseconds(qHash(path) % 400));
+    };
+    ASSERT_FALSE(rt::page::readsMayRunHere(page[0]));
+    GRID_Load(entries);
+    {
+        SCOPED_TRACE("all reads on workers");
+        expectSerialResult();
+    }
+    rt::work::picturePool().waitIdle();
+
+    // The local disk of the test: the user-interface thread also reads what no worker has
+    // started yet.
+    rt::seams().beforePictureRead = nullptr;
+    const bool local = rt::page::readsMayRunHere(page[0]);
+    GRID_Load(entries);
+    {
+        SCOPED_TRACE(local ? "reads shared with the user-interface thread" : "reads on workers");
+        expectSerialResult();
+    }
 }
 
 TEST_F(PageLoading, EachCellWaitsForItsOwnPictureWhileTheWindowRepaints)

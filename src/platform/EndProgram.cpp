@@ -18,6 +18,10 @@ void EndProgram()
     // its rename). A copied name must outlive the process: the clipboard manager takes it.
     HandClipboardToManager();
     std::fflush(nullptr);
+    // A worker inside a read of a stalled file system keeps the process until the server
+    // answers (the kernel cannot take such a read back); the window server must see the
+    // program gone at once all the same, so its connection and every file close now.
+    ::close_range(3, ~0U, 0);
     ::_exit(0);
 }
 

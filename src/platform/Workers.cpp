@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+
 #include <sched.h>
 
 namespace rt::work {
@@ -48,6 +50,19 @@ void Task::runOnWorker()
     }
     if (wake_)
         wake_->wakeUp();
+}
+
+void Task::runHere()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Queued)
+            return;
+        state_ = State::Running;
+    }
+    run();
+    std::lock_guard lock(mutex_);
+    state_ = State::Done;
 }
 
 // ---- Pool -----------------------------------------------------------------------------
@@ -161,6 +176,11 @@ void WhenDoneWaiting(QObject* context, std::function<void()> fn)
 
 void Wait(const Task& task)
 {
+    // A picture is usually ready within microseconds: look again for a moment before
+    // sleeping in the event loop, whose wake-up costs more than that.
+    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    while (!task.done() && std::chrono::steady_clock::now() < spinUntil)
+        std::this_thread::yield();
     if (task.done())
         return;
     ++waitDepth;

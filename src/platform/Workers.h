@@ -37,6 +37,8 @@ public:
 
     // Called by a worker.
     void runOnWorker();
+    // Runs the task on the calling thread unless a worker has taken it already.
+    void runHere();
 
 protected:
     virtual void run() = 0;

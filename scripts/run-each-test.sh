@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs every case of the given GoogleTest executables in a process of its own, as ctest
+# does, skipping the cases that match the negative filter $SKIP (a gtest filter pattern).
+# Stops at the first failure.
+set -u
+for exe in "$@"; do
+    for t in $("$exe" --gtest_list_tests | awk '/^[^ ]/ { s = $1 } /^  / { print s $1 }'); do
+        "$exe" --gtest_filter="$t:-${SKIP:-}" >"${LOG_DIR:-/tmp}/$(basename "$exe").$t.log" 2>&1 || {
+            echo "FAILED: $t (log: ${LOG_DIR:-/tmp}/$(basename "$exe").$t.log)"; exit 1; }
+        echo "ok: $t"
+    done
+done
