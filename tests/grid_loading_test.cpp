@@ -557,8 +557,13 @@ TEST_F(GridLoading, APageLoadGoesToTheScreenAtMostOnceAFrame)
     form.FileList.setPath(d);
     tick.stop();
     EXPECT_GE(timerRounds, n);  // the events still came after every cell
+    // While cells were still coming, the grid went to the screen once (the frame's first
+    // update); the finished page came next. (The selection drawn after the load may add
+    // paints of the whole page.)
+    const auto during = std::count_if(paints.visibleAtPaint.begin(), paints.visibleAtPaint.end(),
+                                      [n](int visible) { return visible < n; });
+    EXPECT_LE(during, 1) << ::testing::PrintToString(paints.visibleAtPaint);
     ASSERT_FALSE(paints.visibleAtPaint.empty());
-    EXPECT_LE(paints.visibleAtPaint.size(), 2u);
     EXPECT_EQ(paints.visibleAtPaint.back(), n);
     EXPECT_EQ(visibleCells(), n);
 }

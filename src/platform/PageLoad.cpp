@@ -299,10 +299,11 @@ PageLoad::PageLoad(Canvas& surface, const std::vector<QString>& files) : state_(
         state_->tasks.push_back(task);
         pool.submit(std::move(task));
     }
-    if (!files.empty() && page::readsMayRunHere(files.front()))
-        state_->localDir = files.front().left(files.front().lastIndexOf('/') + 1);
     QWidget* w = surface.surfaceWidget();
     state_->pacer = std::make_unique<FramePacer>(w ? w->window() : nullptr);
+    // (Asking may wait for the file system, with events: the pacer is in place before.)
+    if (!files.empty() && page::readsMayRunHere(files.front()))
+        state_->localDir = files.front().left(files.front().lastIndexOf('/') + 1);
     openPages.push_back(state_.get());
 }
 
