@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/App.h"
 #include "grid/Grid.h"
+#include "lists/BadFileList.h"
 #include "platform/Error.h"
 #include "platform/IconReader.h"
 #include "platform/ListBox.h"
@@ -287,6 +288,7 @@ TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
     // started yet.
     rt::seams().beforePictureRead = nullptr;
     const bool local = rt::page::readsMayRunHere(page[0]);
+    BFL_StartVisit();  // as if the directory were entered anew: its bad files are told again
     GRID_Load(entries);
     {
         SCOPED_TRACE(local ? "reads shared with the user-interface thread" : "reads on workers");
