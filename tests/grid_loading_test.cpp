@@ -794,12 +794,15 @@ TEST_F(GridLoading, RealIconsOfEveryKindShowTheirOwnPicturesAndBrokenOnesTheErro
     makeIcon(d + "/A16-UPPER.ICO", {"-b", "24", savePng(src.path(), "upper.png", upper)});
     good.push_back({"A16-UPPER.ICO", upper});
 
+    // A PNG file under an icon's name shows, as the platform's picture loader shows it.
+    writeFile(d + "/a08-png-renamed.ico", readAll(src.path() + "/png.png"));
+    good.push_back({"a08-png-renamed.ico", png});
+
     // Broken copies, by hand.
     const QByteArray bmp24 = readAll(d + "/a06-bmp24.ico");
     const QByteArray png32 = readAll(d + "/a09-png32.ico");
     writeFile(d + "/a02-truncated.ico", bmp24.left(bmp24.size() / 2));
     writeFile(d + "/a05-not-an-icon.ico", "GIF89a, or rather some text\n");
-    writeFile(d + "/a08-png-renamed.ico", readAll(src.path() + "/png.png"));
     QByteArray badOffset = bmp24;
     badOffset[18] = char(0x00), badOffset[19] = char(0xFF), badOffset[20] = char(0xFF), badOffset[21] = char(0x7F);
     writeFile(d + "/a11-bad-offset.ico", badOffset);
@@ -812,7 +815,7 @@ TEST_F(GridLoading, RealIconsOfEveryKindShowTheirOwnPicturesAndBrokenOnesTheErro
     // The bitmap header of the frame (at 22, after the directory) claims a width of 2^31 - 1.
     absurd[22 + 4] = char(0xFF), absurd[22 + 5] = char(0xFF), absurd[22 + 6] = char(0xFF), absurd[22 + 7] = char(0x7F);
     writeFile(d + "/a17-absurd-width.ico", absurd);
-    const QStringList broken{"a02-truncated.ico", "a05-not-an-icon.ico", "a08-png-renamed.ico",
+    const QStringList broken{"a02-truncated.ico", "a05-not-an-icon.ico",
                              "a11-bad-offset.ico", "a13-empty.ico", "a14-zero-count.ico",
                              "a15-png-cut.ico", "a17-absurd-width.ico"};
 

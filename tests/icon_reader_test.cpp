@@ -1,11 +1,14 @@
 // The icon reader against icons written by an independent tool (icoutils' icotool), from
 // pictures the tests draw, and against hand-broken copies of them.
 #include "platform/IconReader.h"
+#include "platform/Error.h"
+#include "platform/Picture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -320,9 +323,11 @@ TEST_F(IconReader, ChoosesTheFrameThatFitsTheCell)
         {32, 1.0, C32, 0},   {21, 1.5, C32, 0},   {16, 1.0, C16, 0},   {24, 1.0, C24, 0},   {48, 1.0, C48, 0},
         {256, 1.0, C256, 0},
         {20, 1.0, C24, 0},   {40, 1.0, C48, 0},   {100, 1.0, C256, 0},  // nearest larger, scaled down
-        {32, 2.0, C256, 0},  {24, 2.0, C48, 0},   {16, 1.5, C24, 0},   {16, 2.0, C32, 0},
+        {24, 2.0, C48, 0},   {16, 1.5, C24, 0},   {16, 2.0, C32, 0},
         {8, 1.0, C16, 0},    {1, 1.0, C16, 0},
-        {300, 1.0, C256, 22},  // only smaller frames: the largest, centred
+        // A whole factor comes before a larger frame, and the larger the frame the better.
+        {32, 2.0, C32, 0},   {64, 1.0, C32, 0},   {96, 1.0, C48, 0},   {72, 1.0, C24, 0},
+        {300, 1.0, C256, 0},  // only smaller frames without a whole factor: the largest, scaled up
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << k.cell << " at dpr " << k.dpr);
@@ -373,7 +378,7 @@ TEST_F(IconReader, PrefersTheMostColoursAmongFramesOfTheRightSize)
     }
 }
 
-TEST_F(IconReader, EnlargesSmallerFramesCrisplyByWholeFactorsAndCentresThem)
+TEST_F(IconReader, EnlargesSmallerFramesCrisplyByWholeFactors)
 {
     struct Case {
         int frame;
@@ -383,8 +388,8 @@ TEST_F(IconReader, EnlargesSmallerFramesCrisplyByWholeFactorsAndCentresThem)
         int margin;
     };
     const Case cases[] = {
-        {16, 32, 1.0, 2, 0}, {16, 32, 2.0, 4, 0}, {24, 32, 1.0, 1, 4},
-        {20, 32, 2.0, 3, 2}, {16, 40, 1.0, 2, 4}, {30, 32, 1.0, 1, 1},
+        {16, 32, 1.0, 2, 0}, {16, 32, 2.0, 4, 0}, {16, 24, 2.0, 3, 0},
+        {20, 20, 2.0, 2, 0}, {8, 32, 1.0, 4, 0},  {32, 32, 1.0, 1, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.frame << " px frame in a cell of " << k.cell << " at dpr " << k.dpr);
@@ -497,6 +502,35 @@ QByteArray foreign(const char* format)
     return out;
 }
 
+QByteArray foreignImage(const QImage& img, const char* format)
+{
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return out;
+}
+QByteArray pngBytes(const QImage& img) { return foreignImage(img, "PNG"); }
+
+// A 32-bit bitmap frame with its mask, as an icon holds it (bottom-up rows).
+QByteArray bmp32Frame(const QImage& img)
+{
+    const int w = img.width(), h = img.height();
+    QByteArray b(40, 0);
+    putLe32(b, 0, 40);
+    putLe32(b, 4, quint32(w));
+    putLe32(b, 8, quint32(2 * h));
+    putLe16(b, 12, 1);
+    putLe16(b, 14, 32);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = img.pixel(x, y);
+            b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
+        }
+    b.append(QByteArray(qsizetype((w + 31) / 32 * 4) * h, '\0'));
+    return b;
+}
+
 const qsizetype Bmp0 = 6 + 16;  // the frame of a one-frame icon: header and directory first
 
 const std::vector<Damage>& damages()
@@ -504,14 +538,16 @@ const std::vector<Damage>& damages()
     static const std::vector<Damage> all = {
         {"empty", Damage::Other, [](QByteArray& b) { b.clear(); }, "empty"},
         {"three bytes", Damage::Other, [](QByteArray& b) { b = QByteArray("\0\0\1", 3); }, "truncated"},
-        {"png file", Damage::Other, [](QByteArray& b) { b = foreign("PNG"); }, "PNG image"},
-        {"bmp file", Damage::Other, [](QByteArray& b) { b = foreign("BMP"); }, "BMP image"},
+        {"png file cut", Damage::Other, [](QByteArray& b) { b = foreign("PNG"); b.chop(20); }, "PNG image: PNG frame is"},
+        {"png file, huge", Damage::Other, [](QByteArray& b) { b = foreign("PNG"); putBe32(b, 16, 5000); }, "too large"},
+        {"bmp file cut", Damage::Other, [](QByteArray& b) { b = foreign("BMP"); b.chop(100); }, "BMP image: bitmap is truncated"},
+        {"bmp file, header unknown", Damage::Other, [](QByteArray& b) { b = foreign("BMP"); putLe32(b, 14, 12); }, "BMP image: unknown bitmap header"},
         {"text file", Damage::Other, [](QByteArray& b) { b = "This is not an icon.\n"; }, "text"},
         {"short text", Damage::Other, [](QByteArray& b) { b = "hi"; }, "text"},
         {"reserved set", Damage::Bitmap32, [](QByteArray& b) { b[0] = 1; }, "not an icon"},
         {"type 0", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, 2, 0); }, "type 0"},
         {"type 3", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, 2, 3); }, "type 3"},
-        {"cursor", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, 2, 2); }, "cursor"},
+        {"cursor cut", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, 2, 2); b.chop(100); }, "outside the file"},
         {"no frames", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, 4, 0); }, "no frames"},
         {"absurd count", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, 4, 0xffff); }, "frame count"},
         {"directory cut", Damage::Bitmap32, [](QByteArray& b) { b.truncate(6 + 10); }, "truncated"},
@@ -523,7 +559,8 @@ const std::vector<Damage>& damages()
         {"offset in directory", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, entryAt(0) + 12, 10); }, "directory"},
         {"zero-length frame", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 0); }, "no data"},
         {"huge frame", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 0x7fffffffu); }, "too large"},
-        {"other frame outside", Damage::TwoFrames, [](QByteArray& b) { putLe32(b, entryAt(1) + 12, 0xffffff00u); }, "frame 2"},
+        {"every frame outside", Damage::TwoFrames, [](QByteArray& b) { putLe32(b, entryAt(0) + 12, 0xffffff00u); putLe32(b, entryAt(1) + 12, 0xffffff00u); }, "frame 1"},
+        {"every frame damaged", Damage::TwoFrames, [](QByteArray& b) { putLe32(b, frameOffset(b, 0) + 14, 7); putLe32(b, frameOffset(b, 1) + 14, 7); }, "bit depth 7"},
         {"garbage frame", Damage::Bitmap32, [](QByteArray& b) { b.replace(Bmp0, 8, "XXXXXXXX"); }, "neither"},
         {"tiny frame", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 3); }, "neither"},
         {"core header", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0, 12); }, "old-style"},
@@ -536,11 +573,14 @@ const std::vector<Damage>& damages()
         {"height negative", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 8, quint32(-64)); }, "height"},
         {"width huge", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 4, 0x40000000); }, "too large"},
         {"height huge", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 8, 2 * 1025); }, "too large"},
-        {"width disagrees", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 4, 4); }, "disagrees"},
-        {"height disagrees", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 8, 2 * 200); }, "disagrees"},
+        // The header decides a bitmap's size: rows it says there are must be there.
+        {"height disagrees", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 8, 2 * 200); }, "truncated"},
+        {"width disagrees", Damage::Bitmap4, [](QByteArray& b) { putLe32(b, Bmp0 + 4, 200); }, "truncated"},
         {"bit depth 0", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 0); }, "bit depth"},
         {"bit depth 7", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 7); }, "bit depth"},
-        {"bit depth 16", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 16); }, "bit depth"},
+        {"bit depth 2", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 2); }, "bit depth"},
+        {"bitfields masks odd", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 3); putLe32(b, Bmp0 + 40, 0xff0000); putLe32(b, Bmp0 + 44, 0xff00); putLe32(b, Bmp0 + 48, 0xf0); }, "BITFIELDS masks"},
+        {"bitfields in 4 bits", Damage::Bitmap4, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 3); }, "BITFIELDS make no sense"},
         {"bit depth 64", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 64); }, "bit depth"},
         {"compressed", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 1); }, "compressed"},
         {"17 colours in 4 bits", Damage::Bitmap4, [](QByteArray& b) { putLe32(b, Bmp0 + 32, 17); }, "colours"},
@@ -553,8 +593,8 @@ const std::vector<Damage>& damages()
         {"png absurd", Damage::Png32, [](QByteArray& b) { putBe32(b, Bmp0 + 20, 0xffffffffu); }, "too large"},
         {"png disagrees", Damage::Png32, [](QByteArray& b) { putBe32(b, Bmp0 + 16, 8); }, "disagrees"},
         {"png no ihdr", Damage::Png32, [](QByteArray& b) { b.replace(Bmp0 + 12, 4, "IHDx"); }, "image header"},
-        {"png head cut", Damage::Png32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 20); }, "PNG frame is truncated"},
-        {"png chunk cut", Damage::Png32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 50); }, "damaged"},
+        {"png head cut", Damage::Png32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 20); b.truncate(Bmp0 + 20); }, "PNG frame is truncated"},
+        {"png chunk cut", Damage::Png32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 50); b.truncate(Bmp0 + 50); }, "damaged"},
         {"png chunk claims gigabytes", Damage::Png32, [](QByteArray& b) { b.insert(b.size() - 12, QByteArray("\x7f\xff\xff\xf0tEXtComment\0x", 15)); putLe32(b, entryAt(0) + 8, frameBytes(b, 0) + 15); }, "damaged"},
         {"png without end", Damage::Png32, [](QByteArray& b) { b.chop(12); putLe32(b, entryAt(0) + 8, frameBytes(b, 0) - 12); }, "truncated"},
         {"png data garbled", Damage::Png32, [](QByteArray& b) { const qsizetype at = b.indexOf("IDAT") + 4; for (qsizetype i = at; i < at + 40; ++i) b[i] = char(b[i] ^ 0x5a); }, "does not decode"},
@@ -583,6 +623,555 @@ TEST_F(IconReader, FailsDamagedAndForeignFilesWithTheReason)
             EXPECT_TRUE(d.error.contains(QLatin1String(k.reason), Qt::CaseInsensitive))
                 << "reason: " << d.error.toStdString();
         }
+    }
+}
+
+// ---- frames built by hand -------------------------------------------------------------------
+
+// A bitmap (DIB) as icon frames and BMP files hold it: a header of `headerSize` bytes, the
+// BITFIELDS masks after a 40-byte header or inside a larger one, the colour rows as given
+// (bottom-up unless the height is negative, each padded to 4 bytes), then the AND mask.
+struct Dib {
+    int w = 2;
+    int h = 2;  // rows of colour; an icon frame's header counts its mask rows too
+    int bpp = 16;
+    quint32 compression = 0;
+    std::vector<quint32> masks;  // red, green, blue[, alpha]
+    QByteArray rows;
+    QByteArray andMask;
+    int headerSize = 40;
+    bool icon = true;
+
+    QByteArray bytes() const
+    {
+        QByteArray b(headerSize, 0);
+        putLe32(b, 0, quint32(headerSize));
+        putLe32(b, 4, quint32(w));
+        putLe32(b, 8, quint32(icon ? 2 * h : h));
+        putLe16(b, 12, 1);
+        putLe16(b, 14, quint16(bpp));
+        putLe32(b, 16, compression);
+        if (headerSize >= 52) {
+            for (size_t i = 0; i < masks.size() && 40 + 4 * qsizetype(i) + 4 <= headerSize; ++i)
+                putLe32(b, 40 + 4 * qsizetype(i), masks[i]);
+        } else if (!masks.empty()) {
+            QByteArray m(12, 0);
+            for (int i = 0; i < 3; ++i)
+                putLe32(m, 4 * i, masks[size_t(i)]);
+            b += m;
+        }
+        return b + rows + andMask;
+    }
+};
+
+// Rows of 16-bit pixels, given top row first, stored bottom-up and padded.
+QByteArray rows16(const std::vector<std::vector<quint16>>& topFirst)
+{
+    QByteArray out;
+    for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row) {
+        QByteArray r(qsizetype((row->size() * 2 + 3) / 4 * 4), 0);
+        for (size_t x = 0; x < row->size(); ++x)
+            putLe16(r, qsizetype(2 * x), (*row)[x]);
+        out += r;
+    }
+    return out;
+}
+
+// Rows of BGR(A) pixels, given top row first; stored bottom-up, or top-down when asked.
+QByteArray rowsRgb(const std::vector<std::vector<QColor>>& topFirst, int bpp, bool topDown = false)
+{
+    QByteArray out;
+    auto put = [&](const std::vector<QColor>& row) {
+        QByteArray r;
+        for (const QColor& c : row) {
+            r.append(char(c.blue())).append(char(c.green())).append(char(c.red()));
+            if (bpp == 32)
+                r.append(char(c.alpha()));
+        }
+        while (r.size() % 4)
+            r.append('\0');
+        out += r;
+    };
+    if (topDown)
+        for (const auto& row : topFirst)
+            put(row);
+    else
+        for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row)
+            put(*row);
+    return out;
+}
+
+// An icon (type 1) or cursor (type 2) file of the given frames and directory sizes.
+struct Listed {
+    QByteArray data;
+    int w = 0;  // 256 is written as 0
+    int h = 0;
+    int bits = 0;
+};
+QByteArray iconOf(const std::vector<Listed>& frames, quint16 type = 1)
+{
+    QByteArray b(6 + 16 * qsizetype(frames.size()), 0);
+    putLe16(b, 2, type);
+    putLe16(b, 4, quint16(frames.size()));
+    quint32 offset = quint32(b.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const qsizetype at = entryAt(int(i));
+        b[at] = char(frames[i].w & 0xff);
+        b[at + 1] = char(frames[i].h & 0xff);
+        putLe16(b, at + 4, type == 1 ? 1 : 0);
+        putLe16(b, at + 6, quint16(frames[i].bits));
+        putLe32(b, at + 8, quint32(frames[i].data.size()));
+        putLe32(b, at + 12, offset);
+        offset += quint32(frames[i].data.size());
+    }
+    for (const Listed& f : frames)
+        b += f.data;
+    return b;
+}
+
+QByteArray bmpFile(const Dib& dib)
+{
+    const QByteArray d = dib.bytes();
+    const qsizetype pixelsAt = 14 + dib.headerSize + (dib.headerSize < 52 && !dib.masks.empty() ? 12 : 0);
+    QByteArray b(14, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    putLe32(b, 2, quint32(14 + d.size()));
+    putLe32(b, 10, quint32(pixelsAt));
+    return b + d;
+}
+
+const QColor Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255);
+
+// A 2 x 2 frame in a 32 px cell is enlarged 16 times: each of its pixels is a quadrant.
+void expectQuadrants(const QImage& img, QColor tl, QColor tr, QColor bl, std::optional<QColor> br)
+{
+    EXPECT_TRUE(near(img, 0, 0, tl, 1));
+    EXPECT_TRUE(near(img, 31, 0, tr, 1));
+    EXPECT_TRUE(near(img, 0, 31, bl, 1));
+    if (br)
+        EXPECT_TRUE(near(img, 31, 31, *br, 1));
+    else
+        EXPECT_TRUE(clear(img, 31, 31));
+}
+
+TEST_F(IconReader, SixteenBitAndBitfieldsFramesWithKnownPixels)
+{
+    const QColor grey555(132, 132, 132), grey565(132, 130, 132), halfBlue(0, 0, 255, 128);
+    const std::vector<quint32> m555{0x7c00, 0x03e0, 0x001f}, m565{0xf800, 0x07e0, 0x001f};
+    const std::vector<quint32> m888{0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+    const QByteArray px555 = rows16({{0x7c00, 0x03e0}, {0x001f, 0x4210}});
+    const QByteArray px565 = rows16({{0xf800, 0x07e0}, {0x001f, 0x8410}});
+    const QByteArray px32 = rowsRgb({{Red, Green}, {halfBlue, QColor(9, 8, 7)}}, 32);
+    const QByteArray opaque(8, 0), lastClear = QByteArray("\x40\0\0\0\0\0\0\0", 8);  // bottom row first
+    struct Case {
+        const char* name;
+        Dib dib;
+        QColor tl, tr, bl;
+        std::optional<QColor> br;  // nullopt: clear
+    };
+    const Case cases[] = {
+        {"16-bit 5-5-5", {2, 2, 16, 0, {}, px555, opaque}, Red, Green, Blue, grey555},
+        {"16-bit with a clear pixel", {2, 2, 16, 0, {}, px555, lastClear}, Red, Green, Blue, std::nullopt},
+        {"BITFIELDS 5-5-5", {2, 2, 16, 3, m555, px555, opaque}, Red, Green, Blue, grey555},
+        {"BITFIELDS 5-6-5", {2, 2, 16, 3, m565, px565, opaque}, Red, Green, Blue, grey565},
+        {"BITFIELDS 5-6-5, V5 header", {2, 2, 16, 3, m565, px565, lastClear, 124}, Red, Green, Blue, std::nullopt},
+        {"BITFIELDS 5-6-5, V3 header", {2, 2, 16, 3, m565, px565, opaque, 56}, Red, Green, Blue, grey565},
+        {"BITFIELDS 32-bit", {2, 2, 32, 3, m888, px32, opaque}, Red, Green, halfBlue, QColor(9, 8, 7)},
+        {"BITFIELDS 32-bit, V5 header", {2, 2, 32, 3, m888, px32, opaque, 124}, Red, Green, halfBlue, QColor(9, 8, 7)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Decoded d = decodeBoth(iconOf({{k.dib.bytes(), 2, 2, k.dib.bpp}}));
+        ASSERT_TRUE(d) << d.error.toStdString();
+        expectQuadrants(d.image, k.tl, k.tr, k.bl, k.br);
+        ASSERT_EQ(d.frames.size(), 1);
+        EXPECT_EQ(d.frames[0].depth, k.dib.bpp);
+    }
+}
+
+TEST_F(IconReader, TrueColourFramesWithoutTheirMaskAreOpaque)
+{
+    struct Case {
+        int bits;
+        qsizetype stride;
+    };
+    for (const Case k : {Case{24, 96}, Case{32, 128}}) {
+        SCOPED_TRACE(k.bits);
+        QByteArray b = iconBytes({bmp(pattern(A, B, C, false), k.bits)});
+        const quint32 withoutMask = quint32(40 + 32 * k.stride);
+        ASSERT_EQ(frameBytes(b, 0), withoutMask + 32 * 4);
+        putLe32(b, entryAt(0) + 8, withoutMask);
+        b.truncate(frameOffset(b, 0) + withoutMask);
+        if (k.bits == 32)  // no alpha either
+            for (int i = 0; i < 32 * 32; ++i)
+                b[frameOffset(b, 0) + 40 + 4 * i + 3] = 0;
+        const Decoded d = decodeBoth(b);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        EXPECT_TRUE(near(d.image, 0, 0, B));
+        EXPECT_TRUE(near(d.image, 20, 5, C));
+        EXPECT_TRUE(near(d.image, 10, 20, A));
+        int seeThrough = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                seeThrough += qAlpha(d.image.pixel(x, y)) != 255;
+        EXPECT_EQ(seeThrough, 0);
+    }
+    // A 16-bit frame without its mask, too.
+    const Dib dib{2, 2, 16, 0, {}, rows16({{0x7c00, 0x03e0}, {0x001f, 0x001f}}), {}};
+    const Decoded d = decodeBoth(iconOf({{dib.bytes(), 2, 2, 16}}));
+    ASSERT_TRUE(d) << d.error.toStdString();
+    expectQuadrants(d.image, Red, Green, Blue, Blue);
+}
+
+TEST_F(IconReader, OneBadFrameDoesNotSinkTheFile)
+{
+    // Frames 16, 32, 48 in this order; at a 32 px cell the 32 is best, then the 16 doubled.
+    const QByteArray good = iconBytes({bmp(solid(16, 16, C16), 32), bmp(solid(32, 32, C32), 32),
+                                       bmp(solid(48, 48, C48), 32)});
+    auto at = [&](int frame, int field) { return qsizetype(frameOffset(good, frame)) + field; };
+    struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        QColor want;
+        int chosen;             // 0-based frame that is drawn
+        int bad;                // 0-based frame with a problem
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"32 lies outside the file", [&](QByteArray& b) { putLe32(b, entryAt(1) + 12, 0xfffff000u); }, C16, 0, 1, "outside the file"},
+        {"32 has no data", [&](QByteArray& b) { putLe32(b, entryAt(1) + 8, 0); }, C16, 0, 1, "no data"},
+        {"32 has a header of nonsense", [&](QByteArray& b) { putLe32(b, at(1, 4), 0); }, C16, 0, 1, "make no sense"},
+        {"32 is not a bitmap", [&](QByteArray& b) { b.replace(at(1, 0), 8, "XXXXXXXX"); }, C16, 0, 1, "neither"},
+        {"32's pixels are cut", [&](QByteArray& b) { putLe32(b, entryAt(1) + 8, 100); }, C16, 0, 1, "truncated"},
+        {"32 has a depth of 7", [&](QByteArray& b) { putLe16(b, at(1, 14), 7); }, C16, 0, 1, "bit depth"},
+        {"16 and 32 are bad", [&](QByteArray& b) { putLe16(b, at(1, 14), 7); putLe32(b, entryAt(0) + 8, 0); }, C48, 2, 1, "bit depth"},
+        {"48 is bad, but not needed", [&](QByteArray& b) { putLe32(b, entryAt(2) + 12, 0xfffff000u); }, C32, 1, 2, "outside the file"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray b = good;
+        k.damage(b);
+        const Decoded d = decodeBoth(b);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        EXPECT_TRUE(near(d.image, 16, 16, k.want));
+        EXPECT_TRUE(near(d.image, 0, 0, k.want));
+        EXPECT_TRUE(near(d.image, 31, 31, k.want));
+        ASSERT_EQ(d.frames.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(d.frames[i].chosen, i == k.chosen) << "frame " << i;
+        EXPECT_TRUE(d.frames[k.bad].problem.contains(QLatin1String(k.problem))) << d.frames[k.bad].problem.toStdString();
+        EXPECT_TRUE(d.frames[k.chosen].problem.isEmpty());
+    }
+}
+
+TEST_F(IconReader, PngFramesWhoseDirectorySizeIsShort)
+{
+    const QByteArray stream = pngBytes(pattern(A, B, C, true));
+    const QByteArray other = bmp32Frame(solid(16, 16, C16));
+    struct Case {
+        const char* name;
+        int shortBy;
+        bool pngFirst;  // another frame follows the PNG in the file
+    };
+    const Case cases[] = {
+        {"a byte short", 1, false},   {"its CRC short", 4, false},    {"its IEND short", 12, false},
+        {"30 bytes short", 30, false}, {"short, frame follows", 4, true}, {"IEND short, frame follows", 12, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Listed> frames{{other, 16, 16, 32}, {stream, 32, 32, 32}};
+        if (k.pngFirst)
+            std::swap(frames[0], frames[1]);
+        QByteArray b = iconOf(frames);
+        const int png = k.pngFirst ? 0 : 1;
+        putLe32(b, entryAt(png) + 8, frameBytes(b, png) - quint32(k.shortBy));
+        if (k.pngFirst) {  // the bitmap stays where it is
+            putLe32(b, entryAt(1) + 12, frameOffset(b, 1));
+        }
+        const Decoded d = decodeBoth(b);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        EXPECT_TRUE(near(d.image, 0, 0, B));
+        EXPECT_TRUE(near(d.image, 24, 20, Semi, 2));
+        EXPECT_TRUE(clear(d.image, 30, 3));
+        EXPECT_TRUE(d.frames[png].chosen);
+        EXPECT_TRUE(d.frames[png].png);
+    }
+}
+
+TEST_F(IconReader, TheBitmapHeaderDecidesTheSize)
+{
+    const QImage frame48 = noise(48, 48, 48);
+    const QByteArray b48 = bmp32Frame(frame48);
+    const QByteArray b32 = bmp32Frame(solid(32, 32, C32));
+    struct Case {
+        const char* name;
+        std::vector<Listed> frames;
+        int cell;
+        int chosen;
+    };
+    const std::vector<Case> cases = {
+        {"0 over a 48 header, alone", {{b48, 0, 0, 32}}, 48, 0},
+        {"0 over a 48 header, beside a 32", {{b32, 32, 32, 32}, {b48, 0, 0, 32}}, 48, 1},
+        {"0 over a 48 header, at a 32 cell", {{b48, 0, 0, 32}, {b32, 32, 32, 32}}, 32, 1},
+        {"16 over a 48 header", {{b32, 32, 32, 32}, {b48, 16, 16, 32}}, 48, 1},
+        {"128 over a 48 header", {{b48, 128, 128, 32}, {b32, 32, 32, 32}}, 48, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Decoded d = decodeBoth(iconOf(k.frames), k.cell);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        EXPECT_TRUE(d.frames[k.chosen].chosen);
+        EXPECT_EQ(d.frames[k.chosen].width, k.cell);
+        if (k.cell == 48) {  // the 48 frame, exactly
+            int wrong = 0;
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 48; ++x)
+                    wrong += d.image.pixel(x, y) != frame48.pixel(x, y);
+            EXPECT_EQ(wrong, 0);
+        } else {
+            EXPECT_TRUE(near(d.image, 16, 16, C32));
+        }
+    }
+    // A header narrower than the directory says: drawn at the header's size.
+    QByteArray b = iconBytes({bmp(solid(32, 32, B), 4)});
+    putLe32(b, Bmp0 + 4, 4);
+    const Decoded d = decodeBoth(b);
+    ASSERT_TRUE(d) << d.error.toStdString();
+    EXPECT_EQ(d.frames[0].width, 4);
+    EXPECT_TRUE(near(d.image, 15, 16, B));
+    EXPECT_TRUE(clear(d.image, 0, 16));
+}
+
+TEST_F(IconReader, CursorsAndWholeImagesUnderAnIconName)
+{
+    QByteArray cursor = iconBytes({bmp(pattern(A, B, C, true), 32)});
+    putLe16(cursor, 2, 2);
+    putLe16(cursor, entryAt(0) + 4, 5);   // hot spot x
+    putLe16(cursor, entryAt(0) + 6, 31);  // hot spot y, where an icon has its bit count
+    QByteArray twoCursor = iconBytes({bmp(solid(32, 32, Red), 4), bmp(solid(32, 32, Blue), 32)});
+    putLe16(twoCursor, 2, 2);
+    putLe16(twoCursor, entryAt(0) + 6, 31);
+    putLe16(twoCursor, entryAt(1) + 6, 1);
+
+    const Dib bottomUp{2, 2, 24, 0, {}, rowsRgb({{Red, Green}, {Blue, A}}, 24), {}, 40, false};
+    const Dib topDown{2, -2, 24, 0, {}, rowsRgb({{Red, Green}, {Blue, A}}, 24, true), {}, 40, false};
+    Dib bmp565{2, 2, 16, 3, {0xf800, 0x07e0, 0x001f}, rows16({{0xf800, 0x07e0}, {0x001f, 0x001f}}), {}, 40, false};
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::function<void(const Decoded&)> check;
+    };
+    const Case cases[] = {
+        {"cursor", cursor, [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 24, 20, Semi, 2)); EXPECT_TRUE(clear(d.image, 30, 3)); EXPECT_EQ(d.frames[0].depth, 32); }},
+        {"cursor, most colours", twoCursor, [](const Decoded& d) { EXPECT_TRUE(near(d.image, 16, 16, Blue)); }},
+        {"PNG file", foreignImage(pattern(A, B, C, true), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 24, 20, Semi, 2)); EXPECT_TRUE(clear(d.image, 30, 3)); EXPECT_TRUE(d.frames[0].png); }},
+        {"PNG file, 16 px", foreignImage(solid(16, 16, C16), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, C16)); EXPECT_TRUE(near(d.image, 31, 31, C16)); }},
+        {"PNG file, 300 px", foreignImage(solid(300, 300, C48), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, C48)); EXPECT_TRUE(near(d.image, 31, 31, C48)); }},
+        {"BMP file from Qt", foreignImage(pattern(A, B, C, false), "BMP"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 20, 5, C)); EXPECT_TRUE(near(d.image, 20, 26, A)); }},
+        {"BMP file, bottom-up", bmpFile(bottomUp), [](const Decoded& d) { expectQuadrants(d.image, Red, Green, Blue, A); }},
+        {"BMP file, top-down", bmpFile(topDown), [](const Decoded& d) { expectQuadrants(d.image, Red, Green, Blue, A); }},
+        {"BMP file, 5-6-5", bmpFile(bmp565), [](const Decoded& d) { expectQuadrants(d.image, Red, Green, Blue, Blue); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (qreal dpr : {1.0, 2.0}) {
+            const Decoded d = decodeBoth(k.bytes, 32, dpr);
+            ASSERT_TRUE(d) << d.error.toStdString();
+            ASSERT_FALSE(d.frames.isEmpty());
+            EXPECT_TRUE(std::any_of(d.frames.begin(), d.frames.end(), [](const auto& f) { return f.chosen; }));
+            if (dpr == 1.0)
+                k.check(d);
+        }
+    }
+}
+
+TEST_F(IconReader, FillsTheCellAtEveryRatio)
+{
+    const QColor fill(120, 60, 200);
+    struct Case {
+        const char* name;
+        std::vector<Frame> frames;
+    };
+    const std::vector<Case> cases = {
+        {"16 only", {bmp(solid(16, 16, fill), 32)}},
+        {"24 only", {bmp(solid(24, 24, fill), 8)}},
+        {"48 only", {bmp(solid(48, 48, fill), 32)}},
+        {"16, 32, 48", {bmp(solid(16, 16, fill), 32), bmp(solid(32, 32, fill), 32), bmp(solid(48, 48, fill), 32)}},
+        {"256 PNG only", {png(solid(256, 256, fill))}},
+    };
+    for (const Case& k : cases) {
+        const QByteArray icon = iconBytes(k.frames);
+        for (qreal dpr : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << k.name << " at dpr " << dpr);
+            const Decoded d = decodeBoth(icon, 32, dpr);
+            ASSERT_TRUE(d) << d.error.toStdString();
+            int off = 0;
+            for (int y = 0; y < d.image.height(); ++y)
+                for (int x = 0; x < d.image.width(); ++x)
+                    off += !bool(near(d.image, x, y, fill, 2));
+            EXPECT_EQ(off, 0);
+        }
+    }
+}
+
+TEST_F(IconReader, AtRatioTwoASixteenThirtyTwoFortyEightSetIsTheThirtyTwoDoubled)
+{
+    const QImage f32 = noise(32, 32, 32);
+    const QByteArray icon = iconBytes({bmp(noise(16, 16, 16), 32), bmp(f32, 32), bmp(noise(48, 48, 48), 32)});
+    const Decoded d = decodeBoth(icon, 32, 2.0);
+    ASSERT_TRUE(d) << d.error.toStdString();
+    ASSERT_EQ(d.image.size(), QSize(64, 64));
+    int wrong = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            wrong += d.image.pixel(x, y) != f32.pixel(x / 2, y / 2);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(d.frames[1].chosen);
+}
+
+TEST_F(IconReader, EnlargesSmoothlyWhenNoWholeFactorFits)
+{
+    // Four coloured quadrants: the corners keep their colours, the seams blend.
+    QImage quads(24, 24, QImage::Format_ARGB32);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            quads.setPixelColor(x, y, y < 12 ? (x < 12 ? Red : Green) : (x < 12 ? Blue : A));
+    for (qreal dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(dpr);
+        const Decoded d = decodeBoth(iconBytes({bmp(quads, 32)}), 32, dpr);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        const int px = d.image.width();
+        EXPECT_TRUE(near(d.image, 1, 1, Red, 2));
+        EXPECT_TRUE(near(d.image, px - 2, 1, Green, 2));
+        EXPECT_TRUE(near(d.image, 1, px - 2, Blue, 2));
+        EXPECT_TRUE(near(d.image, px - 2, px - 2, A, 2));
+        int blended = 0;
+        for (int x = 0; x < px; ++x) {
+            const QColor c = d.image.pixelColor(x, px / 4);
+            blended += c != Red && c != Green;
+            EXPECT_EQ(c.alpha(), 255);
+        }
+        EXPECT_GT(blended, 0);
+    }
+}
+
+TEST_F(IconReader, NamesWhatAForeignFileLooksLikeOnlyWhenItKnows)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;    // the reason contains this
+        const char* notThis;   // and not this
+    };
+    const Case cases[] = {
+        {"GIF", QByteArray("GIF89a\x20\0\x20\0\xf7\0\0", 13) + QByteArray(200, '\0'), "a GIF image", "text"},
+        {"JPEG", QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + QByteArray(100, '\x01'), "a JPEG image", "text"},
+        {"0xFF bytes", QByteArray(500, '\xff'), "not an icon", "text"},
+        {"binary", QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8), "not an icon", "text"},
+        {"text", "Hello, world.\nSecond line.\n", "looks like text", "GIF"},
+        {"UTF-8 text", "Grüße aus Köln\n", "looks like text", "GIF"},
+        {"Latin-1 bytes", "Gr\xfc\xdf" "e aus K\xf6ln\n", "not an icon", "text"},
+        {"animated cursor", QByteArray("RIFF\x10\0\0\0ACONanih", 16) + QByteArray(40, '\0'), "animated cursor", "text"},
+        {"icon of type 9", QByteArray("\0\0\x09\0\x01\0", 6) + QByteArray(40, '\0'), "type 9", "text"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Decoded d = decodeBoth(k.bytes);
+        ASSERT_FALSE(d);
+        EXPECT_TRUE(d.error.contains(QString::fromUtf8(k.reason))) << d.error.toStdString();
+        EXPECT_FALSE(d.error.contains(QString::fromUtf8(k.notThis))) << d.error.toStdString();
+    }
+}
+
+TEST_F(IconReader, TheLoadFailureCarriesTheReasonAndAPictureItsFrames)
+{
+    const QString good = makeIcon("three.ico", {bmp(solid(32, 32, C32), 32), bmp(solid(16, 16, C16), 8),
+                                                png(solid(256, 256, C256))});
+    const rt::Picture picture = rt::LoadPicture(good);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(picture.frames().size(), 3);
+    EXPECT_TRUE(picture.frames()[0].chosen);
+    EXPECT_FALSE(picture.frames()[1].chosen);
+    EXPECT_EQ(picture.frames()[2].width, 256);
+    EXPECT_TRUE(picture.frames()[2].png);
+    EXPECT_EQ(picture.framesText(), QString::fromUtf8("32×32 32-bit · 16×16 8-bit · 256×256 PNG"));
+
+    QByteArray b = readAll(good);
+    putLe32(b, entryAt(1) + 12, 0xfffff000u);
+    const rt::Picture partly = rt::LoadPicture(writeFile("partly.ico", b));
+    EXPECT_EQ(partly.framesText(), QString::fromUtf8("32×32 32-bit · 16×16 8-bit (unreadable) · 256×256 PNG"));
+    EXPECT_TRUE(partly.frames()[1].problem.contains("frame 2: lies outside the file"));
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case bad[] = {
+        {"every frame outside", [&] { QByteArray x = b; for (int i = 0; i < 3; ++i) putLe32(x, entryAt(i) + 12, 0xfffff000u); return x; }()},
+        {"text", "This is not an icon.\n"},
+        {"empty", ""},
+    };
+    for (const Case& k : bad) {
+        SCOPED_TRACE(k.name);
+        const QString file = writeFile(QStringLiteral("bad-%1.ico").arg(QLatin1String(k.name)), k.bytes);
+        const QString reason = readIconFile(file).error;
+        ASSERT_FALSE(reason.isEmpty());
+        try {
+            rt::LoadPicture(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const rt::Error& e) {
+            EXPECT_EQ(e.reason(), reason);
+        }
+    }
+    EXPECT_TRUE(rt::Picture().frames().isEmpty());
+}
+
+// Read calls this process has made so far.
+std::optional<qint64> readCallsSoFar()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return std::nullopt;
+}
+
+TEST_F(IconReader, ReadsASmallFileWithOneCallAndALargeOneByRanges)
+{
+    const QString small = makeIcon("small.ico", {bmp(noise(16, 16, 1), 32), bmp(noise(32, 32, 2), 32),
+                                                 bmp(noise(48, 48, 3), 32), png(solid(256, 256, C256))});
+    const QString large = makeIcon("large.ico", {bmp(noise(16, 16, 1), 32), bmp(noise(32, 32, 2), 32),
+                                                 bmp(noise(48, 48, 3), 32), png(noise(256, 256, 4))});
+    ASSERT_LE(QFileInfo(small).size(), rt::ico::WholeFileBytes);
+    ASSERT_GT(QFileInfo(large).size(), rt::ico::WholeFileBytes);
+    // What the samples cost by themselves.
+    const auto a = readCallsSoFar(), b = readCallsSoFar();
+    if (!a || !b)
+        GTEST_SKIP() << "no /proc/self/io";
+    const qint64 sampling = *b - *a;
+    struct Case {
+        QString file;
+        int cell;
+        qint64 atMost;
+        qint64 atLeast;
+    };
+    const Case cases[] = {
+        {small, 32, 1, 1}, {small, 100, 1, 1},
+        // Header, directory, the frames' heads, and the frame drawn unless it was among them.
+        {large, 32, 3, 2}, {large, 100, 4, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.file.toStdString() << " at " << k.cell);
+        const auto before = readCallsSoFar();
+        const Decoded d = readIconFile(k.file, k.cell);
+        const auto after = readCallsSoFar();
+        ASSERT_TRUE(d) << d.error.toStdString();
+        const qint64 calls = *after - *before - sampling;
+        EXPECT_LE(calls, k.atMost);
+        EXPECT_GE(calls, k.atLeast);
     }
 }
 
@@ -677,6 +1266,13 @@ TEST_F(IconReader, RefusesAHugeFrameBeforeReadingIt)
     const Decoded d = readIconFile(file);
     EXPECT_FALSE(d);
     EXPECT_TRUE(d.error.contains("too large")) << d.error.toStdString();
+
+    // A whole PNG image under an icon's name has the same limit.
+    const QString pngFile = writeFile("huge-png.ico", pngBytes(solid(32, 32, A)));
+    ASSERT_TRUE(QFile::resize(pngFile, rt::ico::MaxFrameBytes + 1));
+    const Decoded p = readIconFile(pngFile);
+    EXPECT_FALSE(p);
+    EXPECT_TRUE(p.error.contains("too large")) << p.error.toStdString();
 }
 
 // ---- the file system ------------------------------------------------------------------------
@@ -821,7 +1417,7 @@ TEST_F(IconReader, ReadsOnlyTheHeaderDirectoryAndTheChosenFrame)
     };
     const Case cases[] = {
         {32, 6 + 2 * 16 + bitmapFrame + 64, bitmapFrame},  // the bitmap, exactly
-        {64, 6 + 2 * 16 + qint64(frameBytes(b, 0)) + 64, frameBytes(b, 0)},  // the PNG
+        {100, 6 + 2 * 16 + qint64(frameBytes(b, 0)) + 64, frameBytes(b, 0)},  // the PNG
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.cell);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <compare>
 #include <cstring>
 #include <vector>
 
@@ -19,10 +20,16 @@ namespace {
 
 constexpr qint64 HeaderBytes = 6;
 constexpr qint64 EntryBytes = 16;
+constexpr qint64 BmpFileHeaderBytes = 14;  // "BM", file size, reserved, pixel offset
 constexpr qint64 BitmapHeaderBytes = 40;  // BITMAPINFOHEADER
-constexpr qint64 LargestBitmapHeader = 124;  // BITMAPV5HEADER; fields past 40 are unused
+constexpr qint64 LargestBitmapHeader = 124;  // BITMAPV5HEADER
 constexpr qint64 PngHeadBytes = 8 + 8 + 13 + 4;  // signature, IHDR chunk with its CRC
+constexpr qint64 HeadBytes = BitmapHeaderBytes;  // what is read of every frame to rank it
+constexpr qint64 SniffBytes = 256;  // what is looked at to name a file that is no icon
 constexpr uchar PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr quint32 BiRgb = 0;
+constexpr quint32 BiBitfields = 3;
+static_assert(HeadBytes >= PngHeadBytes);
 
 quint16 le16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
 quint32 le32(const uchar* p)
@@ -36,10 +43,13 @@ quint32 be32(const uchar* p)
 }
 bool isPng(const uchar* p, qint64 n) { return n >= 8 && std::memcmp(p, PngSignature, 8) == 0; }
 
-Decoded fail(const QString& why) { return Decoded{QImage(), why}; }
+Decoded fail(const QString& why, QList<FrameInfo> frames = {})
+{
+    return Decoded{QImage(), why, std::move(frames)};
+}
 
-// Where the bytes come from. read() returns exactly `len` bytes at `off` (the caller has
-// checked the range against size()); the pointer is valid until the next read.
+// Where the bytes come from. read() returns exactly `len` bytes at `off`, or null with the
+// reason; the pointer is valid until the next read().
 class Source {
 public:
     explicit Source(qint64 size) : size_(size) {}
@@ -48,6 +58,14 @@ public:
     Source& operator=(const Source&) = delete;
     qint64 size() const { return size_; }
     virtual const uchar* read(qint64 off, qint64 len, QString& err) = 0;
+    // A hint that reads inside [off, off + len) follow; a source may fetch the range at once.
+    virtual void prefetch(qint64 /*off*/, qint64 /*len*/) {}
+
+protected:
+    bool outside(qint64 off, qint64 len) const
+    {
+        return off < 0 || len < 0 || off > size_ || len > size_ - off;
+    }
 
 private:
     qint64 size_;
@@ -58,7 +76,7 @@ public:
     MemorySource(const uchar* data, qint64 size) : Source(size), data_(data) {}
     const uchar* read(qint64 off, qint64 len, QString& err) override
     {
-        if (off < 0 || len < 0 || off > size() || len > size() - off) {
+        if (outside(off, len)) {
             err = QStringLiteral("read outside the data");
             return nullptr;
         }
@@ -69,68 +87,107 @@ private:
     const uchar* data_;
 };
 
-// Exact-range reads of an open regular file; a file that shrinks meanwhile is a failure.
+// Reads exactly `len` bytes at `off` of `fd` into `to`; a file that shrinks is a failure.
+QString readExactly(int fd, qint64 off, qint64 len, uchar* to)
+{
+    qint64 done = 0;
+    while (done < len) {
+        const ssize_t got = ::pread(fd, to + done, static_cast<size_t>(len - done), static_cast<off_t>(off + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return QStringLiteral("cannot read the file: %1").arg(qt_error_string(errno));
+        }
+        if (got == 0)
+            return QStringLiteral("the file became shorter while it was read");
+        done += got;
+    }
+    return {};
+}
+
+// An open regular file. A small one is read whole at once (one system call instead of a
+// handful); a large one by exact ranges, the last of which is kept for the reads inside it.
 class FileSource final : public Source {
 public:
-    FileSource(int fd, qint64 size) : Source(size), fd_(fd) {}
+    FileSource(int fd, qint64 size) : Source(size), fd_(fd)
+    {
+        if (size <= WholeFileBytes)
+            fetch(0, size);
+    }
     ~FileSource() override { ::close(fd_); }
+    const QString& error() const { return error_; }
+
     const uchar* read(qint64 off, qint64 len, QString& err) override
     {
-        if (off < 0 || len < 0 || off > size() || len > size() - off) {
+        if (outside(off, len)) {
             err = QStringLiteral("read outside the file");
             return nullptr;
         }
-        buf_.resize(static_cast<size_t>(len));
-        qint64 done = 0;
-        while (done < len) {
-            const ssize_t got = ::pread(fd_, buf_.data() + done, static_cast<size_t>(len - done),
-                                        static_cast<off_t>(off + done));
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                err = QStringLiteral("cannot read the file: %1").arg(qt_error_string(errno));
-                return nullptr;
-            }
-            if (got == 0) {
-                err = QStringLiteral("the file became shorter while it was read");
-                return nullptr;
-            }
-            done += got;
+        if (!holds(off, len) && !fetch(off, len)) {
+            err = error_;
+            return nullptr;
         }
-        return buf_.data();
+        return buf_.data() + (off - at_);
+    }
+    void prefetch(qint64 off, qint64 len) override
+    {
+        if (!outside(off, len) && !holds(off, len))
+            fetch(off, len);
     }
 
 private:
+    bool holds(qint64 off, qint64 len) const { return off >= at_ && off + len <= at_ + held_; }
+    bool fetch(qint64 off, qint64 len)
+    {
+        buf_.resize(static_cast<size_t>(len));
+        at_ = off;
+        held_ = 0;
+        error_ = readExactly(fd_, off, len, buf_.data());
+        if (!error_.isEmpty())
+            return false;
+        held_ = len;
+        return true;
+    }
+
     int fd_;
     std::vector<uchar> buf_;
+    qint64 at_ = 0;
+    qint64 held_ = 0;
+    QString error_;
+};
+
+// What a frame's bytes are.
+enum class Kind {
+    IconBitmap,  // a DIB with colour rows, then AND-mask rows; its height counts both
+    Png,         // a PNG stream
+    BmpFile,     // a whole BMP file under an icon's name: file header, DIB, no mask
 };
 
 struct Entry {
-    int number = 0;     // 1-based, as reasons name it
-    int width = 0;      // directory sizes; the byte 0 stands for 256
-    int height = 0;
-    int depth = 0;      // bits per pixel the directory claims, 0 when it does not say
+    int number = 0;  // 1-based, as reasons name it; 0 for a whole image file
+    // The directory's word on the frame; 0 where there is no directory.
+    int listedWidth = 0;
+    int listedHeight = 0;
+    int listedDepth = 0;
     qint64 offset = 0;
     qint64 bytes = 0;
+    QString problem;  // set once the frame is known to be unusable
+    // From the frame's own header.
+    Kind kind = Kind::IconBitmap;
+    int width = 0;
+    int height = 0;
+    int depth = 0;
     int extent() const { return std::max(width, height); }
 };
 
-// A directory size is one byte, with 0 meaning 256 or more; a frame more than twice or less
-// than half the listed size is not the frame the directory describes.
-bool sizeAgrees(int listed, int real)
-{
-    if (listed == 256 && real >= 256)
-        return true;
-    return real <= 2 * listed && listed <= 2 * real;
-}
-
 QString frameReason(const Entry& e, const QString& what)
 {
+    if (e.number == 0)
+        return QStringLiteral("%1 image: %2").arg(e.kind == Kind::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"), what);
     return QStringLiteral("frame %1: %2").arg(e.number).arg(what);
 }
 
 // The bit depth the directory claims: the bit count, else derived from the colour count.
-// Only a hint for choosing between frames of one size; the frame's header decides decoding.
 int listedDepth(quint16 bitCount, uchar colourCount)
 {
     if (bitCount >= 1 && bitCount <= 32)
@@ -144,60 +201,14 @@ int listedDepth(quint16 bitCount, uchar colourCount)
     return 0;
 }
 
-// The depth a frame's own header states, for a tie the directory cannot break.
-int peekDepth(Source& src, const Entry& e)
+// A PNG frame's size is one byte in the directory, with 0 meaning 256 or more; a frame more
+// than twice or less than half the listed size is not the frame the directory describes.
+// (For bitmap frames the header decides, as it does on the platform.)
+bool sizeAgrees(int listed, int real)
 {
-    QString ignored;
-    const qint64 n = std::min<qint64>(e.bytes, PngHeadBytes);
-    const uchar* p = src.read(e.offset, n, ignored);
-    if (!p)
-        return 0;
-    if (isPng(p, n)) {
-        if (n < 26)
-            return 0;
-        const int bits = p[24];
-        switch (p[25]) {  // colour type: grey, RGB, palette, grey+alpha, RGBA
-        case 0: return bits;
-        case 2: return bits * 3;
-        case 3: return bits;
-        case 4: return bits * 2;
-        case 6: return bits * 4;
-        default: return 0;
-        }
-    }
-    return n >= 16 ? le16(p + 14) : 0;
-}
-
-// The frame for a cell of `target` device pixels: the exact size with the most colours;
-// else the nearest larger frame (scaled down); else the largest smaller one (enlarged).
-const Entry& chooseFrame(Source& src, std::vector<Entry>& entries, int target)
-{
-    int wanted = -1;
-    for (const Entry& e : entries)
-        if (e.extent() == target)
-            wanted = target;
-    if (wanted < 0)
-        for (const Entry& e : entries)
-            if (e.extent() > target && (wanted < 0 || e.extent() < wanted))
-                wanted = e.extent();
-    if (wanted < 0)
-        for (const Entry& e : entries)
-            wanted = std::max(wanted, e.extent());
-
-    std::vector<Entry*> candidates;
-    for (Entry& e : entries)
-        if (e.extent() == wanted)
-            candidates.push_back(&e);
-    if (candidates.size() > 1)
-        for (Entry* e : candidates)
-            if (e->depth == 0)
-                e->depth = peekDepth(src, *e);
-    // First of the deepest, in directory order.
-    const Entry* best = candidates.front();
-    for (const Entry* e : candidates)
-        if (e->depth > best->depth)
-            best = e;
-    return *best;
+    if (listed == 0 || (listed == 256 && real >= 256))
+        return true;
+    return real <= 2 * listed && listed <= 2 * real;
 }
 
 QString checkFrameSize(const Entry& e, qint64 w, qint64 h)
@@ -207,102 +218,253 @@ QString checkFrameSize(const Entry& e, qint64 w, qint64 h)
     if (w > MaxFrameSide || h > MaxFrameSide)
         return frameReason(e, QStringLiteral("%1 x %2 pixels is too large for an icon (at most %3)")
                                   .arg(w).arg(h).arg(MaxFrameSide));
-    if (!sizeAgrees(e.width, int(w)) || !sizeAgrees(e.height, int(h)))
-        return frameReason(e, QStringLiteral("its size %1 x %2 disagrees with the directory's %3 x %4")
-                                  .arg(w).arg(h).arg(e.width).arg(e.height));
     return {};
 }
 
+// Reads a frame's header: its kind, size and depth. A frame whose header already rules it
+// out gets its problem.
+void readHead(Source& src, Entry& e)
+{
+    QString err;
+    qint64 n = std::min<qint64>(e.bytes, HeadBytes);
+    const uchar* p = src.read(e.offset, n, err);
+    if (!p) {
+        e.problem = err;
+        return;
+    }
+    if (e.kind != Kind::BmpFile && isPng(p, n)) {
+        e.kind = Kind::Png;
+        if (n < PngHeadBytes) {
+            // The stream's own chunks decide where a PNG frame ends, not the directory.
+            n = std::min<qint64>(PngHeadBytes, src.size() - e.offset);
+            if (n < PngHeadBytes || !(p = src.read(e.offset, n, err))) {
+                e.problem = frameReason(e, QStringLiteral("PNG frame is truncated"));
+                return;
+            }
+        }
+        if (be32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0) {
+            e.problem = frameReason(e, QStringLiteral("PNG frame has no image header"));
+            return;
+        }
+        const qint64 w = be32(p + 16);
+        const qint64 h = be32(p + 20);
+        e.problem = checkFrameSize(e, w, h);
+        if (e.problem.isEmpty() && (!sizeAgrees(e.listedWidth, int(w)) || !sizeAgrees(e.listedHeight, int(h))))
+            e.problem = frameReason(e, QStringLiteral("its size %1 x %2 disagrees with the directory's %3 x %4")
+                                           .arg(w).arg(h).arg(e.listedWidth).arg(e.listedHeight));
+        if (!e.problem.isEmpty())
+            return;
+        e.width = int(w);
+        e.height = int(h);
+        const int bits = p[24];
+        switch (p[25]) {  // colour type: grey, RGB, palette, grey+alpha, RGBA
+        case 0: e.depth = bits; break;
+        case 2: e.depth = bits * 3; break;
+        case 3: e.depth = bits; break;
+        case 4: e.depth = bits * 2; break;
+        case 6: e.depth = bits * 4; break;
+        default: e.depth = 0; break;
+        }
+        return;
+    }
+    if (e.kind == Kind::IconBitmap && n >= 4 && le32(p) == 12) {
+        e.problem = frameReason(e, QStringLiteral("old-style bitmap headers are not supported"));
+        return;
+    }
+    if (n < 4 || le32(p) < BitmapHeaderBytes || le32(p) > LargestBitmapHeader) {
+        e.problem = frameReason(e, e.kind == Kind::BmpFile ? QStringLiteral("unknown bitmap header")
+                                                           : QStringLiteral("neither a bitmap nor a PNG image"));
+        return;
+    }
+    if (n < BitmapHeaderBytes) {
+        e.problem = frameReason(e, QStringLiteral("bitmap header is truncated"));
+        return;
+    }
+    const qint64 w = les32(p + 4);
+    qint64 h = les32(p + 8);
+    if (e.kind == Kind::IconBitmap) {
+        // Colour rows and mask rows together, bottom-up.
+        if (h <= 0 || h % 2 != 0) {
+            e.problem = frameReason(e, QStringLiteral("bitmap height %1 makes no sense for an icon").arg(h));
+            return;
+        }
+        h /= 2;
+    } else if (h < 0) {
+        h = -h;  // a BMP file's rows may run top-down
+    }
+    e.problem = checkFrameSize(e, w, h);
+    if (!e.problem.isEmpty())
+        return;
+    e.width = int(w);
+    e.height = int(h);
+    e.depth = le16(p + 14);
+}
+
+// Where a frame stands for a cell of `target` device pixels; lower is better. The sharpest
+// picture that fills the cell: the exact size; then a smaller frame that enlarges by a whole
+// factor (the larger the frame, the better); then the nearest larger frame, scaled down;
+// then the largest smaller one, scaled up. Within a size more colours come first, a square
+// frame before one that is not, and then the directory's order.
+struct Rank {
+    int group;
+    int size;
+    int colours;
+    int shape;
+    int order;
+    auto operator<=>(const Rank&) const = default;
+};
+
+Rank rankOf(const Entry& e, int index, int target)
+{
+    const int x = e.extent();
+    int group = 3;
+    int size = -x;
+    if (x == target) {
+        group = 0;
+    } else if (x < target && target % x == 0) {
+        group = 1;
+    } else if (x > target) {
+        group = 2;
+        size = x;
+    }
+    return Rank{group, size, -e.depth, e.width == e.height ? 0 : 1, index};
+}
+
+// ---- PNG ---------------------------------------------------------------------------------
+
 // Behind Qt's PNG decoder, libpng allocates a text chunk as long as its length field says,
 // and inflates every compressed text chunk up to 8 MB and keeps them all. So every chunk
-// must lie inside the frame, and the decoder gets only the chunks that make up the pixels:
-// the critical ones and transparency. `kept` stays null when nothing had to be left out.
-QString pixelChunks(const Entry& e, const uchar* p, qint64 n, QByteArray& kept)
+// must lie inside the stream, and the decoder gets only the chunks that make up the pixels:
+// the critical ones and transparency.
+bool keptChunk(const uchar* type) { return (type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0; }
+
+struct ChunkWalk {
+    QString error;        // set when the stream is damaged
+    bool short_ = false;  // the stream goes on past the bytes looked at
+    qint64 end = 0;       // just past IEND
+    qint64 keptBytes = 0;
+};
+
+ChunkWalk walkChunks(const Entry& e, const uchar* p, qint64 n)
 {
-    auto keep = [](const uchar* type) { return (type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0; };
-    // First only check, so that the usual PNG without extras is not copied at all.
+    ChunkWalk w;
     qint64 at = 8;
-    qint64 keptBytes = 8;
+    w.keptBytes = 8;
     for (;;) {
-        if (n - at < 12)
-            return frameReason(e, QStringLiteral("PNG frame is truncated"));
+        if (n - at < 12) {
+            w.short_ = true;
+            w.error = frameReason(e, QStringLiteral("PNG frame is truncated"));
+            return w;
+        }
         const qint64 length = be32(p + at);
-        if (length > n - at - 12)
-            return frameReason(e, QStringLiteral("PNG frame is damaged: a chunk of %1 bytes runs past its end")
-                                      .arg(length));
+        if (length > n - at - 12) {
+            w.short_ = true;
+            w.error = frameReason(e, QStringLiteral("PNG frame is damaged: a chunk of %1 bytes runs past its end")
+                                         .arg(length));
+            return w;
+        }
         const uchar* type = p + at + 4;
-        if (keep(type))
-            keptBytes += length + 12;
+        if (keptChunk(type))
+            w.keptBytes += length + 12;
         at += length + 12;
         if (std::memcmp(type, "IEND", 4) == 0)
             break;
     }
-    if (keptBytes == at)
-        return {};
-    kept.reserve(keptBytes);
-    kept.append(reinterpret_cast<const char*>(p), 8);
-    for (qint64 pos = 8; pos < at;) {
-        const qint64 chunk = qint64(be32(p + pos)) + 12;
-        if (keep(p + pos + 4))
-            kept.append(reinterpret_cast<const char*>(p + pos), chunk);
-        pos += chunk;
-    }
-    return {};
+    w.end = at;
+    return w;
 }
 
-// `p` holds the first `n` bytes of the frame.
-QString decodePng(Source& src, const Entry& e, const uchar* p, qint64 n, QImage& out)
+QString decodePng(Source& src, const Entry& e, QImage& out)
 {
     QString err;
-    if (n < PngHeadBytes)
-        return frameReason(e, QStringLiteral("PNG frame is truncated"));
-    if (be32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0)
-        return frameReason(e, QStringLiteral("PNG frame has no image header"));
-    const qint64 w = be32(p + 16);
-    const qint64 h = be32(p + 20);
-    if (QString why = checkFrameSize(e, w, h); !why.isEmpty())
-        return why;
-
-    p = src.read(e.offset, e.bytes, err);
+    const uchar* p = src.read(e.offset, e.bytes, err);
     if (!p)
         return err;
+    ChunkWalk walk = walkChunks(e, p, e.bytes);
+    // A directory that gives a few bytes too few: the stream's chunks say where it ends,
+    // as far as the file and the frame limit allow.
+    const qint64 room = std::min(src.size() - e.offset, MaxFrameBytes);
+    if (walk.short_ && room > e.bytes) {
+        if (!(p = src.read(e.offset, room, err)))
+            return err;
+        walk = walkChunks(e, p, room);
+    }
+    if (!walk.error.isEmpty())
+        return walk.error;
+
     QByteArray kept;
-    if (QString why = pixelChunks(e, p, e.bytes, kept); !why.isEmpty())
-        return why;
+    if (walk.keptBytes != walk.end) {
+        kept.reserve(walk.keptBytes);
+        kept.append(reinterpret_cast<const char*>(p), 8);
+        for (qint64 pos = 8; pos < walk.end;) {
+            const qint64 chunk = qint64(be32(p + pos)) + 12;
+            if (keptChunk(p + pos + 4))
+                kept.append(reinterpret_cast<const char*>(p + pos), chunk);
+            pos += chunk;
+        }
+    }
     QImage img;
-    const bool decoded = kept.isNull() ? img.loadFromData(p, int(e.bytes), "PNG")
-                                       : img.loadFromData(kept, "PNG");
+    const bool decoded = kept.isNull() ? img.loadFromData(p, int(walk.end), "PNG") : img.loadFromData(kept, "PNG");
     if (!decoded || img.isNull())
         return frameReason(e, QStringLiteral("PNG frame does not decode"));
-    if (img.width() != w || img.height() != h)
+    if (img.width() != e.width || img.height() != e.height)
         return frameReason(e, QStringLiteral("PNG frame decodes to %1 x %2, not its header's %3 x %4")
-                                  .arg(img.width()).arg(img.height()).arg(w).arg(h));
+                                  .arg(img.width()).arg(img.height()).arg(e.width).arg(e.height));
     out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return out.isNull() ? frameReason(e, QStringLiteral("out of memory")) : QString();
 }
 
-QString decodeBitmap(Source& src, const Entry& e, const uchar* p, qint64 n, QImage& out)
+// ---- bitmaps -----------------------------------------------------------------------------
+
+enum class Channels { Rgb555, Rgb565, Bgr888 };
+
+// Pixel formats of BITFIELDS frames: the standard masks only.
+QString bitfieldsFormat(const Entry& e, int bpp, const uchar* masks, Channels& ch)
+{
+    const quint32 r = le32(masks), g = le32(masks + 4), b = le32(masks + 8);
+    if (bpp == 16 && r == 0x7c00 && g == 0x03e0 && b == 0x001f)
+        ch = Channels::Rgb555;
+    else if (bpp == 16 && r == 0xf800 && g == 0x07e0 && b == 0x001f)
+        ch = Channels::Rgb565;
+    else if (bpp == 32 && r == 0x00ff0000 && g == 0x0000ff00 && b == 0x000000ff)
+        ch = Channels::Bgr888;
+    else
+        return frameReason(e, QStringLiteral("unsupported BITFIELDS masks %1/%2/%3 for a %4-bit frame")
+                                  .arg(r, 0, 16).arg(g, 0, 16).arg(b, 0, 16).arg(bpp));
+    return {};
+}
+
+QRgb from16(quint16 v, Channels ch)
+{
+    auto five = [](int c) { return (c << 3) | (c >> 2); };
+    if (ch == Channels::Rgb565)
+        return qRgb(five((v >> 11) & 31), (((v >> 5) & 63) << 2) | (((v >> 5) & 63) >> 4), five(v & 31));
+    return qRgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
+}
+
+// A DIB: a bitmap frame of an icon (colour rows, then its AND mask) or a BMP file's bitmap.
+// readHead has checked the header's size, dimensions and kind.
+QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& out)
 {
     QString err;
-    if (n < BitmapHeaderBytes)
-        return frameReason(e, QStringLiteral("bitmap header is truncated"));
+    const uchar* p = src.read(e.offset, BitmapHeaderBytes, err);
+    if (!p)
+        return err;
     const qint64 headerSize = le32(p);
-    const qint64 w = les32(p + 4);
-    const qint64 fullHeight = les32(p + 8);  // colour rows and mask rows together
+    const bool topDown = e.kind == Kind::BmpFile && les32(p + 8) < 0;
     const int bpp = le16(p + 14);
     const quint32 compression = le32(p + 16);
     const qint64 coloursUsed = le32(p + 32);
+    const qint64 w = e.width;
+    const qint64 h = e.height;
 
-    if (headerSize < BitmapHeaderBytes || headerSize > LargestBitmapHeader)
-        return frameReason(e, QStringLiteral("unknown bitmap header (%1 bytes)").arg(headerSize));
-    if (fullHeight <= 0 || fullHeight % 2 != 0)
-        return frameReason(e, QStringLiteral("bitmap height %1 makes no sense for an icon").arg(fullHeight));
-    const qint64 h = fullHeight / 2;
-    if (QString why = checkFrameSize(e, w, h); !why.isEmpty())
-        return why;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
+    if (headerSize > e.bytes)
+        return frameReason(e, QStringLiteral("bitmap header is truncated"));
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return frameReason(e, QStringLiteral("unsupported bit depth %1").arg(bpp));
-    if (compression != 0)
+    if (compression == BiBitfields && bpp != 16 && bpp != 32)
+        return frameReason(e, QStringLiteral("BITFIELDS make no sense for a %1-bit frame").arg(bpp));
+    if (compression != BiRgb && compression != BiBitfields)
         return frameReason(e, QStringLiteral("compressed bitmaps are not supported"));
     qint64 paletteSize = coloursUsed;
     if (bpp <= 8) {
@@ -317,21 +479,41 @@ QString decodeBitmap(Source& src, const Entry& e, const uchar* p, qint64 n, QIma
                                   .arg(coloursUsed).arg(bpp));
     }
 
+    // The three masks of a BITFIELDS bitmap follow a 40-byte header and are part of larger ones.
+    Channels channels = bpp == 16 ? Channels::Rgb555 : Channels::Bgr888;
+    bool alphaUnused = false;
+    const qint64 masksAt = headerSize >= 52 ? 40 : headerSize;
+    const qint64 paletteAt = compression == BiBitfields && headerSize < 52 ? headerSize + 12 : headerSize;
+    if (compression == BiBitfields) {
+        if (masksAt + 12 > e.bytes)
+            return frameReason(e, QStringLiteral("bitmap is truncated: its BITFIELDS masks are missing"));
+        if (!(p = src.read(e.offset, masksAt + 12, err)))
+            return err;
+        if (QString why = bitfieldsFormat(e, bpp, p + masksAt, channels); !why.isEmpty())
+            return why;
+        if (headerSize >= 56) {
+            if (!(p = src.read(e.offset, 56, err)))
+                return err;
+            alphaUnused = le32(p + 52) == 0;
+        }
+    }
+
     // All in 64 bits: w and h are at most MaxFrameSide, so nothing here can overflow.
     const qint64 colourStride = ((w * bpp + 31) / 32) * 4;
     const qint64 maskStride = ((w + 31) / 32) * 4;
-    const qint64 paletteAt = headerSize;
-    const qint64 pixelsAt = paletteAt + paletteSize * 4;
+    qint64 pixelsAt = paletteAt + paletteSize * 4;
+    if (e.kind == Kind::BmpFile && bmpPixelsAt > pixelsAt)
+        pixelsAt = bmpPixelsAt;  // the file header says where the pixels start
     const qint64 maskAt = pixelsAt + colourStride * h;
-    const qint64 end = maskAt + maskStride * h;
-    // Some writers leave out the mask of a 32-bit frame; its alpha channel stands alone then.
-    const bool hasMask = end <= e.bytes;
-    if (!hasMask && !(bpp == 32 && maskAt <= e.bytes))
+    const qint64 end = e.kind == Kind::IconBitmap ? maskAt + maskStride * h : maskAt;
+    // Some writers leave out the mask of a true-colour frame; it is opaque then, or its
+    // alpha channel stands alone.
+    const bool hasMask = e.kind == Kind::IconBitmap && end <= e.bytes;
+    if (end > e.bytes && !(bpp >= 16 && maskAt <= e.bytes))
         return frameReason(e, QStringLiteral("bitmap is truncated: needs %1 bytes, has %2")
                                   .arg(end).arg(e.bytes));
 
-    p = src.read(e.offset, hasMask ? end : maskAt, err);
-    if (!p)
+    if (!(p = src.read(e.offset, hasMask ? end : maskAt, err)))
         return err;
 
     QRgb palette[256];
@@ -348,7 +530,7 @@ QString decodeBitmap(Source& src, const Entry& e, const uchar* p, qint64 n, QIma
 
     // A 32-bit frame whose alpha bytes are all zero predates alpha: its mask decides.
     bool useAlpha = false;
-    if (bpp == 32)
+    if (bpp == 32 && !alphaUnused)
         for (qint64 y = 0; y < h && !useAlpha; ++y) {
             const uchar* row = p + pixelsAt + y * colourStride;
             for (qint64 x = 0; x < w; ++x)
@@ -358,10 +540,10 @@ QString decodeBitmap(Source& src, const Entry& e, const uchar* p, qint64 n, QIma
                 }
         }
 
-    // Bitmap rows run bottom-up.
     for (qint64 y = 0; y < h; ++y) {
-        const uchar* row = p + pixelsAt + (h - 1 - y) * colourStride;
-        const uchar* mask = hasMask ? p + maskAt + (h - 1 - y) * maskStride : nullptr;
+        const qint64 stored = topDown ? y : h - 1 - y;  // rows normally run bottom-up
+        const uchar* row = p + pixelsAt + stored * colourStride;
+        const uchar* mask = hasMask ? p + maskAt + stored * maskStride : nullptr;
         auto* dst = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
         for (qint64 x = 0; x < w; ++x) {
             QRgb c;
@@ -369,10 +551,11 @@ QString decodeBitmap(Source& src, const Entry& e, const uchar* p, qint64 n, QIma
             case 1: c = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
             case 4: c = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf]; break;
             case 8: c = palette[row[x]]; break;
+            case 16: c = from16(le16(row + x * 2), channels); break;
             case 24: c = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
             default: c = qRgba(row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]); break;
             }
-            if (bpp == 32 && useAlpha) {
+            if (useAlpha) {
                 dst[x] = qPremultiply(c);
                 continue;
             }
@@ -384,25 +567,7 @@ QString decodeBitmap(Source& src, const Entry& e, const uchar* p, qint64 n, QIma
     return {};
 }
 
-QString decodeFrame(Source& src, const Entry& e, QImage& out)
-{
-    // The head of the frame, copied: the decoders read the whole frame afterwards.
-    QString err;
-    uchar head[BitmapHeaderBytes];
-    static_assert(BitmapHeaderBytes >= PngHeadBytes);
-    const qint64 n = std::min<qint64>(e.bytes, BitmapHeaderBytes);
-    const uchar* p = src.read(e.offset, n, err);
-    if (!p)
-        return err;
-    std::memcpy(head, p, size_t(n));
-    if (isPng(head, n))
-        return decodePng(src, e, head, n, out);
-    if (n >= 4 && le32(head) == 12)
-        return frameReason(e, QStringLiteral("old-style bitmap headers are not supported"));
-    if (n >= 4 && le32(head) >= BitmapHeaderBytes && le32(head) <= LargestBitmapHeader)
-        return decodeBitmap(src, e, head, n, out);
-    return frameReason(e, QStringLiteral("neither a bitmap nor a PNG image"));
-}
+// ---- the cell ----------------------------------------------------------------------------
 
 // Copies `from` into `to` with its top-left corner at (x, y); both premultiplied ARGB32.
 void blit(const QImage& from, QImage& to, int x, int y)
@@ -411,8 +576,8 @@ void blit(const QImage& from, QImage& to, int x, int y)
         std::memcpy(to.scanLine(y + row) + x * 4, from.constScanLine(row), size_t(from.width()) * 4);
 }
 
-// The cell picture: a larger frame scaled down smoothly; a smaller one enlarged by the whole
-// factor that fits, crisp; either centred on a transparent square.
+// The cell picture, filled by the frame's long side and centred on a transparent square:
+// enlarged crisply when a whole factor fits exactly, smoothly scaled otherwise.
 QImage placeInCell(const QImage& frame, int target)
 {
     QImage cell(target, target, QImage::Format_ARGB32_Premultiplied);
@@ -422,45 +587,205 @@ QImage placeInCell(const QImage& frame, int target)
     const int w = frame.width();
     const int h = frame.height();
     const int extent = std::max(w, h);
-    if (extent > target) {
-        const int sw = std::max(1, int(std::lround(double(w) * target / extent)));
-        const int sh = std::max(1, int(std::lround(double(h) * target / extent)));
-        QImage scaled = frame.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (scaled.isNull())
-            return QImage();
-        blit(scaled, cell, (target - sw) / 2, (target - sh) / 2);
+    if (extent == target) {
+        blit(frame, cell, (target - w) / 2, (target - h) / 2);
         return cell;
     }
-    const int k = target / extent;
-    const int left = (target - w * k) / 2;
-    const int top = (target - h * k) / 2;
-    if (k == 1) {
-        blit(frame, cell, left, top);
+    if (extent < target && target % extent == 0) {
+        const int k = target / extent;
+        const int left = (target - w * k) / 2;
+        const int top = (target - h * k) / 2;
+        for (int y = 0; y < h * k; ++y) {
+            const auto* src = reinterpret_cast<const QRgb*>(frame.constScanLine(y / k));
+            auto* dst = reinterpret_cast<QRgb*>(cell.scanLine(top + y)) + left;
+            for (int x = 0; x < w * k; ++x)
+                dst[x] = src[x / k];
+        }
         return cell;
     }
-    for (int y = 0; y < h * k; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(frame.constScanLine(y / k));
-        auto* dst = reinterpret_cast<QRgb*>(cell.scanLine(top + y)) + left;
-        for (int x = 0; x < w * k; ++x)
-            dst[x] = src[x / k];
-    }
+    const int sw = std::max(1, int(std::lround(double(w) * target / extent)));
+    const int sh = std::max(1, int(std::lround(double(h) * target / extent)));
+    QImage scaled = frame.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (scaled.isNull())
+        return QImage();
+    blit(scaled, cell, (target - sw) / 2, (target - sh) / 2);
     return cell;
 }
 
-// Names the kind of file that is not an icon, when it is recognisable; empty otherwise.
-QString otherFormat(const uchar* p, qint64 n)
+// ---- what a file that is no icon looks like ----------------------------------------------
+
+// Whether the bytes read as text: UTF-8 without control characters other than white space.
+// `cut`: the bytes are the start of something longer, so a character may be cut at the end.
+bool looksLikeText(const uchar* p, qint64 n, bool cut)
 {
-    if (n >= 4 && std::memcmp(p, PngSignature, 4) == 0)
-        return QStringLiteral("not an icon: a PNG image");
-    if (n >= 2 && p[0] == 'B' && p[1] == 'M')
-        return QStringLiteral("not an icon: a BMP image");
-    const bool text = std::all_of(p, p + n, [](uchar c) {
-        return (c >= 0x20 && c < 0x7f) || c == '\t' || c == '\n' || c == '\r' || c >= 0x80;
-    });
-    if (text)
+    for (qint64 i = 0; i < n;) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+                return false;
+            if (c == 0x7f)
+                return false;
+            ++i;
+            continue;
+        }
+        const int more = (c & 0xe0) == 0xc0 ? 1 : (c & 0xf0) == 0xe0 ? 2 : (c & 0xf8) == 0xf0 ? 3 : -1;
+        if (more < 0 || c == 0xc0 || c == 0xc1 || c > 0xf4)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= n)
+                return cut;
+            if ((p[i + k] & 0xc0) != 0x80)
+                return false;
+        }
+        i += more + 1;
+    }
+    return n > 0;
+}
+
+// Names the kind of file that is not an icon, when it is recognisable; empty otherwise.
+QString otherFormat(const uchar* p, qint64 n, bool cut)
+{
+    auto starts = [&](const char* magic, qint64 at = 0) {
+        const qint64 len = qint64(std::strlen(magic));
+        return n >= at + len && std::memcmp(p + at, magic, size_t(len)) == 0;
+    };
+    if (starts("GIF87a") || starts("GIF89a"))
+        return QStringLiteral("not an icon: a GIF image");
+    if (starts("\xff\xd8\xff"))
+        return QStringLiteral("not an icon: a JPEG image");
+    if (starts("RIFF") && starts("WEBP", 8))
+        return QStringLiteral("not an icon: a WebP image");
+    if (starts("RIFF") && starts("ACON", 8))
+        return QStringLiteral("not an icon: an animated cursor");
+    if (starts("%PDF-"))
+        return QStringLiteral("not an icon: a PDF document");
+    if (starts("\x1f\x8b"))
+        return QStringLiteral("not an icon: gzip-compressed data");
+    if (starts("PK\x03\x04"))
+        return QStringLiteral("not an icon: a ZIP archive");
+    if (starts("\x7f" "ELF"))
+        return QStringLiteral("not an icon: a program");
+    if (looksLikeText(p, n, cut))
         return QStringLiteral("not an icon: looks like text");
     return {};
+}
+
+QString notAnIcon(Source& src, const QString& otherwise)
+{
+    QString err;
+    const qint64 n = std::min(src.size(), SniffBytes);
+    const uchar* p = src.read(0, n, err);
+    if (!p)
+        return err;
+    const QString other = otherFormat(p, n, n < src.size());
+    return other.isEmpty() ? otherwise : other;
+}
+
+// ---- the file ----------------------------------------------------------------------------
+
+// The frames a file holds: the entries of an icon or cursor directory, or a whole PNG or
+// BMP image as its one frame. Returns the reason when the file is none of these.
+// `bmpPixelsAt` is where a BMP file's pixels start, counted from its bitmap header.
+QString listFrames(Source& src, std::vector<Entry>& entries, qint64& bmpPixelsAt)
+{
+    const qint64 size = src.size();
+    QString err;
+    const qint64 headN = std::min(size, HeaderBytes);
+    const uchar* p = src.read(0, headN, err);
+    if (!p)
+        return err;
+    const quint16 reserved = headN >= 2 ? le16(p) : 0;
+    if (headN < HeaderBytes || reserved != 0) {
+        // A favicon is often a PNG or BMP file under an icon's name; the platform shows it.
+        const qint64 n = std::min<qint64>(size, BmpFileHeaderBytes);
+        if (!(p = src.read(0, n, err)))
+            return err;
+        Entry whole;
+        if (isPng(p, n)) {
+            whole.kind = Kind::Png;
+            whole.bytes = size;
+        } else if (n == BmpFileHeaderBytes && p[0] == 'B' && p[1] == 'M') {
+            whole.kind = Kind::BmpFile;
+            whole.offset = BmpFileHeaderBytes;
+            whole.bytes = size - BmpFileHeaderBytes;
+            bmpPixelsAt = qint64(le32(p + 10)) - BmpFileHeaderBytes;
+        } else {
+            return notAnIcon(src, headN < HeaderBytes
+                                      ? QStringLiteral("truncated: %1 bytes is too short for an icon").arg(size)
+                                      : QStringLiteral("not an icon file"));
+        }
+        if (whole.bytes > MaxFrameBytes)
+            whole.problem = frameReason(whole, QStringLiteral("%1 bytes is too large for an icon").arg(size));
+        entries.push_back(whole);
+        return {};
+    }
+    const quint16 type = le16(p + 2);
+    const int count = le16(p + 4);
+    if (type != 1 && type != 2)  // an icon; a cursor shows like one
+        return notAnIcon(src, QStringLiteral("not an icon file (type %1)").arg(type));
+    if (count == 0)
+        return QStringLiteral("the icon has no frames");
+    if (count > MaxFrames)
+        return QStringLiteral("absurd frame count %1").arg(count);
+    const qint64 directoryEnd = HeaderBytes + EntryBytes * count;
+    if (directoryEnd > size)
+        return QStringLiteral("truncated: a directory of %1 frames needs %2 bytes, the file has %3")
+            .arg(count).arg(directoryEnd).arg(size);
+
+    if (!(p = src.read(HeaderBytes, EntryBytes * count, err)))
+        return err;
+    entries.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const uchar* d = p + EntryBytes * i;
+        Entry& e = entries[size_t(i)];
+        e.number = i + 1;
+        e.listedWidth = d[0] ? d[0] : 256;
+        e.listedHeight = d[1] ? d[1] : 256;
+        // A cursor's entry holds its hot spot where an icon's holds planes and bit count.
+        e.listedDepth = listedDepth(type == 1 ? le16(d + 6) : 0, d[2]);
+        e.bytes = le32(d + 8);
+        e.offset = le32(d + 12);
+        // Both fields are 32-bit, so the 64-bit sums below cannot overflow.
+        if (e.bytes == 0)
+            e.problem = frameReason(e, QStringLiteral("has no data"));
+        else if (e.bytes > MaxFrameBytes)
+            e.problem = frameReason(e, QStringLiteral("%1 bytes is too large for an icon frame").arg(e.bytes));
+        else if (e.offset < directoryEnd)
+            e.problem = frameReason(e, QStringLiteral("overlaps the icon directory"));
+        else if (e.offset + e.bytes > size)
+            e.problem = frameReason(e, QStringLiteral("lies outside the file (%1 bytes at %2, the file has %3)")
+                                           .arg(e.bytes).arg(e.offset).arg(size));
+    }
+    return {};
+}
+
+// The heads of the frames usually lie close together; fetch them with one read.
+void prefetchHeads(Source& src, const std::vector<Entry>& entries)
+{
+    qint64 lo = src.size();
+    qint64 hi = 0;
+    for (const Entry& e : entries)
+        if (e.problem.isEmpty()) {
+            lo = std::min(lo, e.offset);
+            hi = std::max(hi, e.offset + std::min(e.bytes, HeadBytes));
+        }
+    if (hi > lo && hi - lo <= WholeFileBytes)
+        src.prefetch(lo, hi - lo);
+}
+
+QList<FrameInfo> inventory(const std::vector<Entry>& entries, int chosen)
+{
+    QList<FrameInfo> frames;
+    frames.reserve(qsizetype(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const bool known = e.width > 0;
+        frames.append(FrameInfo{known ? e.width : e.listedWidth, known ? e.height : e.listedHeight,
+                                e.depth > 0 ? e.depth : e.listedDepth, known && e.kind == Kind::Png,
+                                int(i) == chosen, e.problem});
+    }
+    return frames;
 }
 
 Decoded decode(Source& src, int cellSize, qreal dpr)
@@ -468,74 +793,50 @@ Decoded decode(Source& src, int cellSize, qreal dpr)
     if (cellSize < 1 || !std::isfinite(dpr) || dpr <= 0 || cellSize * dpr > MaxCellPixels)
         return fail(QStringLiteral("invalid cell size %1 at device pixel ratio %2").arg(cellSize).arg(dpr));
     const int target = std::max(1, int(std::lround(cellSize * dpr)));
-
-    const qint64 size = src.size();
-    if (size == 0)
+    if (src.size() == 0)
         return fail(QStringLiteral("the file is empty"));
-    QString err;
-    const qint64 headN = std::min(size, HeaderBytes);
-    const uchar* p = src.read(0, headN, err);
-    if (!p)
-        return fail(err);
-    if (headN < HeaderBytes) {
-        const QString other = otherFormat(p, headN);
-        return fail(!other.isEmpty() ? other
-                                     : QStringLiteral("truncated: %1 bytes is too short for an icon").arg(size));
-    }
-    const quint16 reserved = le16(p);
-    const quint16 type = le16(p + 2);
-    const int count = le16(p + 4);
-    if (reserved != 0) {
-        const QString other = otherFormat(p, headN);
-        return fail(!other.isEmpty() ? other : QStringLiteral("not an icon file"));
-    }
-    if (type == 2)
-        return fail(QStringLiteral("not an icon: a cursor"));
-    if (type != 1)
-        return fail(QStringLiteral("not an icon file (type %1)").arg(type));
-    if (count == 0)
-        return fail(QStringLiteral("the icon has no frames"));
-    if (count > MaxFrames)
-        return fail(QStringLiteral("absurd frame count %1").arg(count));
-    const qint64 directoryEnd = HeaderBytes + EntryBytes * count;
-    if (directoryEnd > size)
-        return fail(QStringLiteral("truncated: a directory of %1 frames needs %2 bytes, the file has %3")
-                        .arg(count).arg(directoryEnd).arg(size));
 
-    p = src.read(HeaderBytes, EntryBytes * count, err);
-    if (!p)
-        return fail(err);
-    std::vector<Entry> entries(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const uchar* d = p + EntryBytes * i;
-        Entry& e = entries[size_t(i)];
-        e.number = i + 1;
-        e.width = d[0] ? d[0] : 256;
-        e.height = d[1] ? d[1] : 256;
-        e.depth = listedDepth(le16(d + 6), d[2]);
-        e.bytes = le32(d + 8);
-        e.offset = le32(d + 12);
-        // Both fields are 32-bit, so the 64-bit sums below cannot overflow.
-        if (e.bytes == 0)
-            return fail(frameReason(e, QStringLiteral("has no data")));
-        if (e.bytes > MaxFrameBytes)
-            return fail(frameReason(e, QStringLiteral("%1 bytes is too large for an icon frame").arg(e.bytes)));
-        if (e.offset < directoryEnd)
-            return fail(frameReason(e, QStringLiteral("overlaps the icon directory")));
-        if (e.offset + e.bytes > size)
-            return fail(frameReason(e, QStringLiteral("lies outside the file (%1 bytes at %2, the file has %3)")
-                                           .arg(e.bytes).arg(e.offset).arg(size)));
-    }
-
-    const Entry& chosen = chooseFrame(src, entries, target);
-    QImage frame;
-    if (QString why = decodeFrame(src, chosen, frame); !why.isEmpty())
+    std::vector<Entry> entries;
+    qint64 bmpPixelsAt = 0;
+    if (QString why = listFrames(src, entries, bmpPixelsAt); !why.isEmpty())
         return fail(why);
+    prefetchHeads(src, entries);
+    for (Entry& e : entries)
+        if (e.problem.isEmpty())
+            readHead(src, e);
+
+    std::vector<int> order;
+    for (int i = 0; i < int(entries.size()); ++i)
+        if (entries[size_t(i)].problem.isEmpty())
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return rankOf(entries[size_t(a)], a, target) < rankOf(entries[size_t(b)], b, target);
+    });
+
+    // The best frame that decodes; a damaged one gives way to the next.
+    QImage frame;
+    int chosen = -1;
+    QString firstFailure;
+    for (int i : order) {
+        Entry& e = entries[size_t(i)];
+        e.problem = e.kind == Kind::Png ? decodePng(src, e, frame) : decodeBitmap(src, e, bmpPixelsAt, frame);
+        if (e.problem.isEmpty()) {
+            chosen = i;
+            break;
+        }
+        if (firstFailure.isEmpty())
+            firstFailure = e.problem;
+    }
+    if (chosen < 0) {
+        if (firstFailure.isEmpty())  // no frame got as far as decoding: the first one's reason
+            firstFailure = entries.front().problem;
+        return fail(firstFailure, inventory(entries, -1));
+    }
     QImage cell = placeInCell(frame, target);
     if (cell.isNull())
-        return fail(QStringLiteral("out of memory"));
+        return fail(QStringLiteral("out of memory"), inventory(entries, -1));
     cell.setDevicePixelRatio(dpr);
-    return Decoded{std::move(cell), QString()};
+    return Decoded{std::move(cell), QString(), inventory(entries, chosen)};
 }
 
 QString describeNonRegular(mode_t mode)
@@ -591,6 +892,8 @@ Decoded readIconFile(const QString& path, int cellSize, qreal dpr)
         return fail(describeNonRegular(st.st_mode));
     }
     FileSource src(fd, qint64(st.st_size));
+    if (!src.error().isEmpty())
+        return fail(src.error());
     return decode(src, cellSize, dpr);
 }
 
@@ -600,6 +903,22 @@ Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)
         return fail(QStringLiteral("no data"));
     MemorySource src(data, size);
     return decode(src, cellSize, dpr);
+}
+
+QString describeFrames(const QList<FrameInfo>& frames)
+{
+    QStringList parts;
+    for (const FrameInfo& f : frames) {
+        QString s = QStringLiteral("%1×%2").arg(f.width).arg(f.height);
+        if (f.png)
+            s += QStringLiteral(" PNG");
+        else if (f.depth > 0)
+            s += QStringLiteral(" %1-bit").arg(f.depth);
+        if (!f.problem.isEmpty())
+            s += QStringLiteral(" (unreadable)");
+        parts << s;
+    }
+    return parts.join(QStringLiteral(" · "));
 }
 
 } // namespace rt::ico

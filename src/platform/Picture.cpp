@@ -31,7 +31,7 @@ Picture LoadPicture(const QString& path)
     rt::ico::Decoded d = page::decoded(path);
     if (!d)
         throw Error(d.error);
-    return Picture(std::move(d.image));
+    return Picture(std::move(d.image), std::move(d.frames));
 }
 
 } // namespace rt
