@@ -1,11 +1,14 @@
 // Choosing and decoding the picture of one grid cell: our reader against Qt's own ico image
-// plugin, which decodes every frame (QImageReader, jumpToNextImage) before one is picked.
+// plugin, which decodes every frame (QImageReader, jumpToNextImage) before one is picked,
+// and against its floor, the system calls alone of reading the file (open, one read, close).
+// At the end the ratios: ours / Qt's plugin and ours / the floor, by input.
 #include "platform/IconReader.h"
 
 #include "IcoWriter.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -13,7 +16,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +103,7 @@ QImage viaQtPlugin(const QString& path, int px)
 void Ours(benchmark::State& state, const char* input, int cell, double dpr)
 {
     const QString path = inputs.at(input);
+    state.counters["file_bytes"] = double(QFileInfo(path).size());
     for (auto _ : state) {
         rt::ico::Decoded d = rt::ico::readIconFile(path, cell, dpr);
         if (!d) {
@@ -119,6 +128,26 @@ void QtPlugin(benchmark::State& state, const char* input, int cell, double dpr)
     }
 }
 
+// The floor: what any reader of the whole file pays the kernel.
+void SyscallFloor(benchmark::State& state, const char* input, int, double)
+{
+    const QByteArray native = QFile::encodeName(inputs.at(input));
+    const auto buffer = std::make_unique<char[]>(size_t(rt::ico::WholeFileBytes));
+    for (auto _ : state) {
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        const ssize_t n = ::read(fd, buffer.get(), size_t(rt::ico::WholeFileBytes));
+        ::close(fd);
+        if (n <= 0) {
+            state.SkipWithError("cannot read the input");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.get());
+    }
+}
+
+BENCHMARK_CAPTURE(SyscallFloor, multi5_cell32, "multi5", 32, 1.0);
+BENCHMARK_CAPTURE(SyscallFloor, multi7_cell32, "multi7", 32, 1.0);
+BENCHMARK_CAPTURE(SyscallFloor, single32_cell32, "single32", 32, 1.0);
 BENCHMARK_CAPTURE(Ours, multi5_cell32, "multi5", 32, 1.0);
 BENCHMARK_CAPTURE(QtPlugin, multi5_cell32, "multi5", 32, 1.0);
 BENCHMARK_CAPTURE(Ours, multi7_cell32, "multi7", 32, 1.0);
@@ -127,6 +156,42 @@ BENCHMARK_CAPTURE(Ours, multi5_cell32_dpr2, "multi5", 32, 2.0);
 BENCHMARK_CAPTURE(QtPlugin, multi5_cell32_dpr2, "multi5", 32, 2.0);
 BENCHMARK_CAPTURE(Ours, single32_cell32, "single32", 32, 1.0);
 BENCHMARK_CAPTURE(QtPlugin, single32_cell32, "single32", 32, 1.0);
+
+// The console's report, then the ratios of the medians (or of the single runs).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median"))
+                continue;
+            // "Ours/multi5_cell32": the reader, then the input.
+            const std::string& full = r.run_name.function_name;
+            const size_t slash = full.find('/');
+            if (slash == std::string::npos)
+                continue;
+            times_[full.substr(slash + 1)][full.substr(0, slash)] = r.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-22s %14s %14s\n", "input", "Qt / ours", "ours / floor");
+        for (const auto& [input, t] : times_) {
+            auto ratio = [&](const char* a, const char* b) {
+                const auto ia = t.find(a), ib = t.find(b);
+                return ia == t.end() || ib == t.end() || ib->second <= 0 ? std::string("-")
+                                                                         : std::to_string(ia->second / ib->second);
+            };
+            std::printf("%-22s %14s %14s\n", input.c_str(), ratio("QtPlugin", "Ours").c_str(),
+                        ratio("Ours", "SyscallFloor").c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> times_;
+};
 
 } // namespace
 
@@ -139,7 +204,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     delete inputDir;
     return 0;

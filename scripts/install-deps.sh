@@ -6,6 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libgl-dev
   libgtest-dev libbenchmark-dev
+  libdeflate-dev
   clang libclang-rt-14-dev
   xvfb openbox xdotool xclip imagemagick x11-utils
   icoutils python3 python3-xlib e2fsprogs mount

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -51,6 +52,13 @@ quint32 le32(const QByteArray& b, qsizetype at)
 {
     quint32 v = 0;
     for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uchar(b[at + i]);
+    return v;
+}
+quint32 be32(const QByteArray& b, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
         v = (v << 8) | uchar(b[at + i]);
     return v;
 }
@@ -597,6 +605,7 @@ const std::vector<Damage>& damages()
         {"png chunk cut", Damage::Png32, [](QByteArray& b) { putLe32(b, entryAt(0) + 8, 50); b.truncate(Bmp0 + 50); }, "damaged"},
         {"png chunk claims gigabytes", Damage::Png32, [](QByteArray& b) { b.insert(b.size() - 12, QByteArray("\x7f\xff\xff\xf0tEXtComment\0x", 15)); putLe32(b, entryAt(0) + 8, frameBytes(b, 0) + 15); }, "damaged"},
         {"png without end", Damage::Png32, [](QByteArray& b) { b.chop(12); putLe32(b, entryAt(0) + 8, frameBytes(b, 0) - 12); }, "truncated"},
+        {"png data CRC wrong", Damage::Png32, [](QByteArray& b) { const qsizetype at = b.indexOf("IDAT"); const qsizetype crc = at + 4 + qsizetype(be32(b, at - 4)); b[crc] = char(b[crc] ^ 1); }, "does not decode"},
         {"png data garbled", Damage::Png32, [](QByteArray& b) { const qsizetype at = b.indexOf("IDAT") + 4; for (qsizetype i = at; i < at + 40; ++i) b[i] = char(b[i] ^ 0x5a); }, "does not decode"},
     };
     return all;
@@ -1172,6 +1181,51 @@ TEST_F(IconReader, ReadsASmallFileWithOneCallAndALargeOneByRanges)
         const qint64 calls = *after - *before - sampling;
         EXPECT_LE(calls, k.atMost);
         EXPECT_GE(calls, k.atLeast);
+    }
+}
+
+// The reader's own way with the usual PNG frames (8-bit RGB and RGBA) must give exactly
+// what Qt's PNG reader gives, whatever filters and chunk splits the writer chose.
+TEST_F(IconReader, PngFramesDecodeAsQtDecodesThem)
+{
+    QImage seeThrough = noise(64, 64, 3);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            seeThrough.setPixel(x, y, (seeThrough.pixel(x, y) & 0x00ffffffu) | (quint32((x * 7 + y * 13) & 0xff) << 24));
+    QImage drawn(256, 256, QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(40, 120, 230));
+        p.drawEllipse(QRectF(20, 20, 216, 216));
+    }
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    const Case cases[] = {
+        {"RGBA noise", seeThrough},
+        {"RGBA drawn, several IDAT chunks", drawn},
+        {"RGB noise", noise(48, 48, 5).convertToFormat(QImage::Format_RGB32)},
+        {"RGB wide", noise(40, 8, 6).convertToFormat(QImage::Format_RGB32)},
+        {"grey", noise(32, 32, 7).convertToFormat(QImage::Format_Grayscale8)},
+        {"palette", noise(32, 32, 8).convertToFormat(QImage::Format_Indexed8)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QByteArray stream = pngBytes(k.image);
+        const QImage want = QImage::fromData(stream, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(want.isNull());
+        const int side = std::max(k.image.width(), k.image.height());
+        const Decoded d = decodeBoth(iconOf({{stream, k.image.width() & 0xff, k.image.height() & 0xff, 32}}), side);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        const int top = (side - want.height()) / 2, left = (side - want.width()) / 2;
+        int wrong = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                wrong += d.image.pixel(left + x, top + y) != want.pixel(x, y);
+        EXPECT_EQ(wrong, 0);
     }
 }
 

@@ -9,7 +9,10 @@
 #include <cmath>
 #include <compare>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include <libdeflate.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,13 +109,17 @@ QString readExactly(int fd, qint64 off, qint64 len, uchar* to)
 }
 
 // An open regular file. A small one is read whole at once (one system call instead of a
-// handful); a large one by exact ranges, the last of which is kept for the reads inside it.
+// handful) into a buffer each thread keeps, so that its load allocates and clears nothing;
+// a large one by exact ranges, the last of which is kept for the reads inside it.
 class FileSource final : public Source {
 public:
     FileSource(int fd, qint64 size) : Source(size), fd_(fd)
     {
-        if (size <= WholeFileBytes)
+        if (size <= WholeFileBytes) {
+            thread_local const std::unique_ptr<uchar[]> small(new uchar[WholeFileBytes]);
+            data_ = small.get();
             fetch(0, size);
+        }
     }
     ~FileSource() override { ::close(fd_); }
     const QString& error() const { return error_; }
@@ -127,7 +134,7 @@ public:
             err = error_;
             return nullptr;
         }
-        return buf_.data() + (off - at_);
+        return data_ + (off - at_);
     }
     void prefetch(qint64 off, qint64 len) override
     {
@@ -139,10 +146,17 @@ private:
     bool holds(qint64 off, qint64 len) const { return off >= at_ && off + len <= at_ + held_; }
     bool fetch(qint64 off, qint64 len)
     {
-        buf_.resize(static_cast<size_t>(len));
+        // A small file is held whole from the start, so only large files come here again.
+        if (data_ == nullptr || data_ == own_.get()) {
+            if (len > ownCapacity_) {
+                own_.reset(new uchar[size_t(len)]);
+                ownCapacity_ = len;
+            }
+            data_ = own_.get();
+        }
         at_ = off;
         held_ = 0;
-        error_ = readExactly(fd_, off, len, buf_.data());
+        error_ = readExactly(fd_, off, len, data_);
         if (!error_.isEmpty())
             return false;
         held_ = len;
@@ -150,7 +164,9 @@ private:
     }
 
     int fd_;
-    std::vector<uchar> buf_;
+    uchar* data_ = nullptr;
+    std::unique_ptr<uchar[]> own_;
+    qint64 ownCapacity_ = 0;
     qint64 at_ = 0;
     qint64 held_ = 0;
     QString error_;
@@ -374,6 +390,145 @@ ChunkWalk walkChunks(const Entry& e, const uchar* p, qint64 n)
     return w;
 }
 
+// A buffer for each thread that keeps its memory up to `keep` bytes between uses.
+class ScratchBuffer {
+public:
+    explicit ScratchBuffer(size_t keep) : keep_(keep) {}
+    uchar* get(size_t n)
+    {
+        if (n > keep_) {
+            big_.reset(new uchar[n]);
+            return big_.get();
+        }
+        big_.reset();
+        if (!kept_)
+            kept_.reset(new uchar[keep_]);
+        return kept_.get();
+    }
+    void release() { big_.reset(); }
+
+private:
+    size_t keep_;
+    std::unique_ptr<uchar[]> kept_;
+    std::unique_ptr<uchar[]> big_;
+};
+
+// The PNG filters, undone on one row of `n` bytes with `bpp` bytes a pixel; `prior` is the
+// row above as decoded, or null for the first row.
+bool unfilter(int filter, const uchar* in, const uchar* prior, uchar* out, qint64 n, int bpp)
+{
+    auto up = [&](qint64 i) { return prior ? int(prior[i]) : 0; };
+    auto left = [&](qint64 i) { return i >= bpp ? int(out[i - bpp]) : 0; };
+    switch (filter) {
+    case 0:
+        std::memcpy(out, in, size_t(n));
+        return true;
+    case 1:
+        for (qint64 i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + left(i));
+        return true;
+    case 2:
+        for (qint64 i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + up(i));
+        return true;
+    case 3:
+        for (qint64 i = 0; i < n; ++i)
+            out[i] = uchar(in[i] + ((left(i) + up(i)) >> 1));
+        return true;
+    case 4:
+        for (qint64 i = 0; i < n; ++i) {
+            const int a = left(i), b = up(i), c = (prior && i >= bpp) ? int(prior[i - bpp]) : 0;
+            const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+            out[i] = uchar(in[i] + ((pa <= pb && pa <= pc) ? a : pb <= pc ? b : c));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool crcAgrees(const uchar* chunk, qint64 length)
+{
+    return libdeflate_crc32(0, chunk + 4, size_t(length + 4)) == be32(chunk + 8 + length);
+}
+
+// The usual PNG frame, 8-bit RGB or RGBA and not interlaced, the fast way: its image data
+// inflated by libdeflate (several times zlib's speed) and unfiltered straight into the
+// image. `p` holds the whole stream up to `end`, just past IEND. Anything else, and
+// anything odd about the stream, gives false, and Qt's decoder then decides as always.
+bool decodePngFast(const uchar* p, qint64 end, const Entry& e, QImage& out)
+{
+    const uchar* ihdr = p + 16;
+    if (ihdr[8] != 8 || (ihdr[9] != 2 && ihdr[9] != 6) || ihdr[10] != 0 || ihdr[11] != 0 || ihdr[12] != 0)
+        return false;
+    const int bpp = ihdr[9] == 6 ? 4 : 3;
+    // The chunks: CRCs of the critical ones right, the image data in one run, nothing the
+    // fast way leaves out (transparency, unknown critical chunks).
+    const uchar* firstData = nullptr;
+    qint64 dataBytes = 0;
+    int runs = 0;
+    bool inRun = false;
+    for (qint64 at = 8; at < end;) {
+        const qint64 length = be32(p + at);
+        const uchar* type = p + at + 4;
+        const bool data = std::memcmp(type, "IDAT", 4) == 0;
+        if ((type[0] & 0x20) == 0 && !crcAgrees(p + at, length))
+            return false;
+        if (data) {
+            if (!inRun) {
+                ++runs;
+                firstData = p + at + 8;
+            }
+            dataBytes += length;
+        } else if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (at != 8)
+                return false;
+        } else if (std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IEND", 4) != 0) {
+            return false;
+        }
+        inRun = data;
+        at += length + 12;
+    }
+    if (runs != 1)
+        return false;
+    // One run of IDAT chunks: their data, joined when there are several.
+    const uchar* z = firstData;
+    QByteArray joined;
+    if (dataBytes != be32(firstData - 8)) {
+        joined.reserve(dataBytes);
+        for (const uchar* c = firstData - 8; std::memcmp(c + 4, "IDAT", 4) == 0; c += be32(c) + 12)
+            joined.append(reinterpret_cast<const char*>(c + 8), be32(c));
+        z = reinterpret_cast<const uchar*>(joined.constData());
+    }
+
+    const qint64 rowBytes = qint64(e.width) * bpp;
+    const qint64 raw = qint64(e.height) * (rowBytes + 1);
+    thread_local ScratchBuffer scratch(256 * (1 + 256 * 4));
+    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (!inflater)
+        return false;
+    uchar* const rows = scratch.get(size_t(raw));
+    size_t used = 0, made = 0;
+    const bool inflated = libdeflate_zlib_decompress_ex(inflater.get(), z, size_t(dataBytes), rows, size_t(raw),
+                                                        &used, &made) == LIBDEFLATE_SUCCESS
+                          && made == size_t(raw) && used == size_t(dataBytes);
+    QImage img;
+    if (inflated)
+        img = QImage(e.width, e.height, bpp == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    bool ok = inflated && !img.isNull();
+    for (qint64 y = 0; ok && y < e.height; ++y) {
+        const uchar* in = rows + y * (rowBytes + 1);
+        ok = unfilter(in[0], in + 1, y > 0 ? img.constScanLine(int(y - 1)) : nullptr, img.scanLine(int(y)),
+                      rowBytes, bpp);
+    }
+    scratch.release();
+    if (!ok)
+        return false;
+    out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return !out.isNull();
+}
+
 QString decodePng(Source& src, const Entry& e, QImage& out)
 {
     QString err;
@@ -391,6 +546,8 @@ QString decodePng(Source& src, const Entry& e, QImage& out)
     }
     if (!walk.error.isEmpty())
         return walk.error;
+    if (decodePngFast(p, walk.end, e, out))
+        return {};
 
     QByteArray kept;
     if (walk.keptBytes != walk.end) {
@@ -440,6 +597,55 @@ QRgb from16(quint16 v, Channels ch)
     if (ch == Channels::Rgb565)
         return qRgb(five((v >> 11) & 31), (((v >> 5) & 63) << 2) | (((v >> 5) & 63) >> 4), five(v & 31));
     return qRgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
+}
+
+// The colours of one stored row of a bitmap, as unpremultiplied ARGB: palette and 16 and
+// 24-bit colours opaque, 32-bit ones with the alpha byte the bitmap holds.
+void colourRow(int bpp, const uchar* row, qint64 w, const QRgb* palette, Channels ch, QRgb* out)
+{
+    switch (bpp) {
+    case 1:
+        for (qint64 x = 0; x < w; ++x)
+            out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (qint64 x = 0; x < w; ++x)
+            out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf];
+        break;
+    case 8:
+        for (qint64 x = 0; x < w; ++x)
+            out[x] = palette[row[x]];
+        break;
+    case 16:
+        for (qint64 x = 0; x < w; ++x)
+            out[x] = from16(le16(row + x * 2), ch);
+        break;
+    case 24:
+        for (qint64 x = 0; x < w; ++x)
+            out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        break;
+    default:
+        // Blue, green, red, alpha in memory: a QRgb read as a little-endian word.
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            std::memcpy(out, row, size_t(w) * 4);
+        else
+            for (qint64 x = 0; x < w; ++x)
+                out[x] = le32(row + x * 4);
+        break;
+    }
+}
+
+// Clears the pixels whose AND-mask bit is set.
+void clearMasked(const uchar* mask, qint64 w, QRgb* row)
+{
+    for (qint64 x = 0; x < w; x += 8) {
+        const uchar bits = mask[x >> 3];
+        if (bits == 0)
+            continue;
+        for (qint64 k = x; k < std::min(w, x + 8); ++k)
+            if ((bits >> (7 - (k - x))) & 1)
+                row[k] = 0;
+    }
 }
 
 // A DIB: a bitmap frame of an icon (colour rows, then its AND mask) or a BMP file's bitmap.
@@ -524,10 +730,6 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
             palette[i] = qRgb(c[2], c[1], c[0]);
         }
 
-    QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull())
-        return frameReason(e, QStringLiteral("out of memory"));
-
     // A 32-bit frame whose alpha bytes are all zero predates alpha: its mask decides.
     bool useAlpha = false;
     if (bpp == 32 && !alphaUnused)
@@ -540,29 +742,29 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
                 }
         }
 
+    // With alpha the rows are copied as they are and premultiplied by Qt's own (vectorised)
+    // conversion at the end; otherwise every pixel is opaque unless the mask clears it.
+    QImage img(int(w), int(h), useAlpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return frameReason(e, QStringLiteral("out of memory"));
+    uchar* const bits = img.bits();
+    const qsizetype bytesPerLine = img.bytesPerLine();
     for (qint64 y = 0; y < h; ++y) {
         const qint64 stored = topDown ? y : h - 1 - y;  // rows normally run bottom-up
-        const uchar* row = p + pixelsAt + stored * colourStride;
-        const uchar* mask = hasMask ? p + maskAt + stored * maskStride : nullptr;
-        auto* dst = reinterpret_cast<QRgb*>(img.scanLine(int(y)));
-        for (qint64 x = 0; x < w; ++x) {
-            QRgb c;
-            switch (bpp) {
-            case 1: c = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-            case 4: c = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xf]; break;
-            case 8: c = palette[row[x]]; break;
-            case 16: c = from16(le16(row + x * 2), channels); break;
-            case 24: c = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
-            default: c = qRgba(row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]); break;
-            }
-            if (useAlpha) {
-                dst[x] = qPremultiply(c);
-                continue;
-            }
-            const bool transparent = mask && ((mask[x >> 3] >> (7 - (x & 7))) & 1);
-            dst[x] = transparent ? 0u : (c | 0xff000000u);
-        }
+        auto* dst = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
+        colourRow(bpp, p + pixelsAt + stored * colourStride, w, palette, channels, dst);
+        if (useAlpha)
+            continue;
+        if (bpp == 32)
+            for (qint64 x = 0; x < w; ++x)
+                dst[x] |= 0xff000000u;
+        if (hasMask)
+            clearMasked(p + maskAt + stored * maskStride, w, dst);
     }
+    if (useAlpha)
+        img.convertTo(QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull())
+        return frameReason(e, QStringLiteral("out of memory"));
     out = std::move(img);
     return {};
 }
@@ -580,6 +782,8 @@ void blit(const QImage& from, QImage& to, int x, int y)
 // enlarged crisply when a whole factor fits exactly, smoothly scaled otherwise.
 QImage placeInCell(const QImage& frame, int target)
 {
+    if (frame.width() == target && frame.height() == target)
+        return frame;
     QImage cell(target, target, QImage::Format_ARGB32_Premultiplied);
     if (cell.isNull())
         return cell;
