@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
@@ -48,6 +47,7 @@ void writeInputs()
         {"multi5", {16, 24, 32, 48, 256}},
         {"multi7", {16, 20, 24, 32, 40, 48, 256}},
         {"single32", {32}},
+        {"png256", {256}},
     };
     for (const auto& [name, sides] : sets) {
         const QString path = inputDir->filePath(QString::fromLatin1(name) + ".ico");
@@ -103,7 +103,6 @@ QImage viaQtPlugin(const QString& path, int px)
 void Ours(benchmark::State& state, const char* input, int cell, double dpr)
 {
     const QString path = inputs.at(input);
-    state.counters["file_bytes"] = double(QFileInfo(path).size());
     for (auto _ : state) {
         rt::ico::Decoded d = rt::ico::readIconFile(path, cell, dpr);
         if (!d) {
@@ -148,6 +147,7 @@ void SyscallFloor(benchmark::State& state, const char* input, int, double)
 BENCHMARK_CAPTURE(SyscallFloor, multi5_cell32, "multi5", 32, 1.0);
 BENCHMARK_CAPTURE(SyscallFloor, multi7_cell32, "multi7", 32, 1.0);
 BENCHMARK_CAPTURE(SyscallFloor, single32_cell32, "single32", 32, 1.0);
+BENCHMARK_CAPTURE(SyscallFloor, png256_cell32, "png256", 32, 1.0);
 BENCHMARK_CAPTURE(Ours, multi5_cell32, "multi5", 32, 1.0);
 BENCHMARK_CAPTURE(QtPlugin, multi5_cell32, "multi5", 32, 1.0);
 BENCHMARK_CAPTURE(Ours, multi7_cell32, "multi7", 32, 1.0);
@@ -156,6 +156,8 @@ BENCHMARK_CAPTURE(Ours, multi5_cell32_dpr2, "multi5", 32, 2.0);
 BENCHMARK_CAPTURE(QtPlugin, multi5_cell32_dpr2, "multi5", 32, 2.0);
 BENCHMARK_CAPTURE(Ours, single32_cell32, "single32", 32, 1.0);
 BENCHMARK_CAPTURE(QtPlugin, single32_cell32, "single32", 32, 1.0);
+BENCHMARK_CAPTURE(Ours, png256_cell32, "png256", 32, 1.0);
+BENCHMARK_CAPTURE(QtPlugin, png256_cell32, "png256", 32, 1.0);
 
 // The console's report, then the ratios of the medians (or of the single runs).
 class RatioReporter : public benchmark::ConsoleReporter {
