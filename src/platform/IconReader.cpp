@@ -413,31 +413,35 @@ private:
     std::unique_ptr<uchar[]> big_;
 };
 
-// The PNG filters, undone on one row of `n` bytes with `bpp` bytes a pixel; `prior` is the
-// row above as decoded, or null for the first row.
-bool unfilter(int filter, const uchar* in, const uchar* prior, uchar* out, qint64 n, int bpp)
+// The PNG filters, undone on one row of `n` bytes with `Bpp` bytes a pixel; `prior` is the
+// row above as decoded (zeros above the first). The first pixel has no left neighbour.
+template <int Bpp>
+bool unfilterRow(int filter, const uchar* in, const uchar* prior, uchar* out, qint64 n)
 {
-    auto up = [&](qint64 i) { return prior ? int(prior[i]) : 0; };
-    auto left = [&](qint64 i) { return i >= bpp ? int(out[i - bpp]) : 0; };
     switch (filter) {
     case 0:
         std::memcpy(out, in, size_t(n));
         return true;
     case 1:
-        for (qint64 i = 0; i < n; ++i)
-            out[i] = uchar(in[i] + left(i));
+        std::memcpy(out, in, Bpp);
+        for (qint64 i = Bpp; i < n; ++i)
+            out[i] = uchar(in[i] + out[i - Bpp]);
         return true;
     case 2:
         for (qint64 i = 0; i < n; ++i)
-            out[i] = uchar(in[i] + up(i));
+            out[i] = uchar(in[i] + prior[i]);
         return true;
     case 3:
-        for (qint64 i = 0; i < n; ++i)
-            out[i] = uchar(in[i] + ((left(i) + up(i)) >> 1));
+        for (qint64 i = 0; i < Bpp; ++i)
+            out[i] = uchar(in[i] + (prior[i] >> 1));
+        for (qint64 i = Bpp; i < n; ++i)
+            out[i] = uchar(in[i] + ((out[i - Bpp] + prior[i]) >> 1));
         return true;
     case 4:
-        for (qint64 i = 0; i < n; ++i) {
-            const int a = left(i), b = up(i), c = (prior && i >= bpp) ? int(prior[i - bpp]) : 0;
+        for (qint64 i = 0; i < Bpp; ++i)
+            out[i] = uchar(in[i] + prior[i]);
+        for (qint64 i = Bpp; i < n; ++i) {
+            const int a = out[i - Bpp], b = prior[i], c = prior[i - Bpp];
             const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
             out[i] = uchar(in[i] + ((pa <= pb && pa <= pc) ? a : pb <= pc ? b : c));
         }
@@ -483,6 +487,9 @@ bool decodePngFast(const uchar* p, qint64 end, const Entry& e, QImage& out)
         } else if (std::memcmp(type, "IHDR", 4) == 0) {
             if (at != 8)
                 return false;
+        } else if ((type[0] & 0x20) != 0) {
+            if (std::memcmp(type, "tRNS", 4) == 0)  // other ancillary chunks change no pixel
+                return false;
         } else if (std::memcmp(type, "PLTE", 4) != 0 && std::memcmp(type, "IEND", 4) != 0) {
             return false;
         }
@@ -517,15 +524,21 @@ bool decodePngFast(const uchar* p, qint64 end, const Entry& e, QImage& out)
     if (inflated)
         img = QImage(e.width, e.height, bpp == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     bool ok = inflated && !img.isNull();
+    static constexpr uchar zeros[MaxFrameSide * 4] = {};
+    uchar* const bits = ok ? img.bits() : nullptr;
+    const qsizetype bytesPerLine = img.bytesPerLine();
     for (qint64 y = 0; ok && y < e.height; ++y) {
         const uchar* in = rows + y * (rowBytes + 1);
-        ok = unfilter(in[0], in + 1, y > 0 ? img.constScanLine(int(y - 1)) : nullptr, img.scanLine(int(y)),
-                      rowBytes, bpp);
+        const uchar* prior = y > 0 ? bits + (y - 1) * bytesPerLine : zeros;
+        uchar* row = bits + y * bytesPerLine;
+        ok = bpp == 4 ? unfilterRow<4>(in[0], in + 1, prior, row, rowBytes)
+                      : unfilterRow<3>(in[0], in + 1, prior, row, rowBytes);
     }
     scratch.release();
     if (!ok)
         return false;
-    out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    img.convertTo(QImage::Format_ARGB32_Premultiplied);  // in place for RGBA
+    out = std::move(img);
     return !out.isNull();
 }
 
