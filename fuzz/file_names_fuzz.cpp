@@ -1,0 +1,39 @@
+// Feeds arbitrary bytes as a file name: the string the program holds must give back exactly
+// those bytes, be plain text exactly when the bytes are valid UTF-8 (and then equal Qt's
+// reading of them), and show as many characters as it holds. Patterns must answer without
+// fault on any name.
+#include "platform/DirectoryReader.h"
+#include "platform/FileNames.h"
+
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+void check(bool ok)
+{
+    if (!ok)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const QByteArray raw(bytes.data(), qsizetype(size));
+    const QString name = rt::NameFromBytes(bytes);
+    check(rt::NameToBytes(name) == raw);
+    const bool valid = QString::fromUtf8(raw).toUtf8() == raw;
+    check(rt::IsPlainText(name) == valid);
+    if (valid)
+        check(name == QString::fromUtf8(raw));
+    const QString shown = rt::ShownText(name);
+    check(shown.size() == name.size());
+    check(rt::IsPlainText(shown));
+    static const rt::NamePattern patterns(QStringLiteral("*.ico;a?[b]*.cur;*.desk"));
+    (void)patterns.matches(bytes);
+    return 0;
+}
