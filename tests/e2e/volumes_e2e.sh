@@ -18,9 +18,17 @@ OUT=$(cd "$OUT" && pwd)
 if [ "$(id -u)" != 0 ]; then
     echo "SKIP: mounting volumes needs root"; exit 0
 fi
-for tool in mkfs.ext2 mount umount; do
+for tool in mkfs.ext2 mount umount unshare; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 0; }
 done
+# The run mounts in a mount namespace of its own: runs side by side never see each other's
+# volumes, and whatever is left mounted goes with the namespace.
+if [ -z "${ZINTARA_E2E_OWN_MOUNTS:-}" ]; then
+    unshare --mount --propagation private true 2>/dev/null || { echo "SKIP: no mount namespace here"; exit 0; }
+    exec env ZINTARA_E2E_OWN_MOUNTS=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+# Copies of other runs' volumes came along when the namespace was made: gone here only.
+for m in $(awk '$5 ~ "^/~zintara-e2e-" {print $5}' /proc/self/mountinfo); do umount -l "$m"; done
 . "$(dirname "$0")/lib.sh"
 for tool in xdotool xwininfo import python3; do
     command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is missing (scripts/install-deps.sh)"
@@ -32,7 +40,7 @@ work=$(mktemp -d)
 keep="/~zintara-e2e-$$-a"
 gone="/~zintara-e2e-$$-b"
 cleanup_volumes() {
-    umount "$gone" 2>/dev/null; umount "$keep" 2>/dev/null
+    umount -l "$gone" 2>/dev/null; umount -l "$keep" 2>/dev/null
     rmdir "$gone" "$keep" 2>/dev/null
     rm -rf "$work"
 }
@@ -185,10 +193,15 @@ wait_cell0 "$GREEN" start-in-link || e2e_fail "the program did not open in $work
 check '[ "$(drive_row start-drive)" = 0 ]' "at the start the drive list does not show / for $work/link"
 
 umount "$gone" || e2e_fail "cannot unmount $gone"
-xdotool key --window "$main" --clearmodifiers alt+r   # the drive list, not opened
-sleep 0.3
-xdotool key --window "$main" --clearmodifiers End
-err=$(dialog '^Error$') || { shot no-drive-error; e2e_fail "choosing the unmounted volume gave no drive error"; }
+err=
+for _ in 1 2 3; do
+    xdotool windowactivate --sync "$main" >/dev/null 2>&1
+    xdotool key --clearmodifiers alt+r   # the drive list, not opened
+    sleep 0.3
+    xdotool key --clearmodifiers End
+    err=$(dialog '^Error$') && break
+done
+[ -n "$err" ] || { shot no-drive-error; e2e_fail "choosing the unmounted volume gave no drive error"; }
 sleep 0.5
 shot drive-error
 for _ in 1 2 3; do
@@ -214,9 +227,13 @@ for try in 1 2 3; do
     sleep 0.8
     shot drive-list-open
     [ -n "$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)" ] || continue
-    xdotool key --clearmodifiers End
-    sleep 0.3
-    shot drive-list-last
+    # End may be lost on a busy machine: press it until the highlight is off the first row.
+    for _ in 1 2 3; do
+        xdotool key --clearmodifiers End
+        sleep 0.3
+        shot drive-list-last
+        [ "$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)" -ge 1 ] 2>/dev/null && break
+    done
     row=$(python3 "$work/pixels.py" "$work/shot.ppm" highlight "$((OX + 8 + 40))" "$((OY + 60))" 400)
     [ -n "$row" ] && break
 done
