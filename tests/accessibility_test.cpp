@@ -470,6 +470,7 @@ TEST_F(Accessibility, AMessageBoxReadsItsText)
 {
     rt::seams().msgBox = nullptr;  // the real box
     QString role, name, description;
+    QStringList read;
     bool seen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -481,6 +482,7 @@ TEST_F(Accessibility, AMessageBoxReadsItsText)
         role = QString::number(iface->role());
         name = iface->text(QAccessible::Name);
         description = iface->text(QAccessible::Description);
+        read = readAloud(iface);
         box->defaultButton()->click();
     });
     poll.start(20);
@@ -491,4 +493,6 @@ TEST_F(Accessibility, AMessageBoxReadsItsText)
     EXPECT_EQ(role, QString::number(QAccessible::AlertMessage));
     EXPECT_EQ(name, "Zintara");
     EXPECT_EQ(description, "Copy a.ico to clipboard?");
+    // Walking the box reads the text once, then the buttons.
+    EXPECT_EQ(read, QStringList({"Copy a.ico to clipboard?", "Yes", "No"}));
 }

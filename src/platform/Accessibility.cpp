@@ -4,6 +4,7 @@
 #include "platform/Control.h"
 #include "platform/FileNames.h"
 #include "platform/Form.h"
+#include "platform/MessageText.h"
 #include "platform/SurfaceWidget.h"
 #include "platform/WindowlessControl.h"
 
@@ -282,8 +283,22 @@ private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A message box's text as it is shown (wrapping anywhere): read as the box's static text.
+class MessageTextAccessible : public QAccessibleWidget {
+public:
+    explicit MessageTextAccessible(MessageText* text) : QAccessibleWidget(text, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return ShownText(static_cast<MessageText*>(widget())->text());
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* factory(const QString&, QObject* object)
 {
+    if (auto* text = dynamic_cast<MessageText*>(object))
+        return new MessageTextAccessible(text);
     if (Canvas* canvas = canvasOf(object)) {
         QWidget* w = canvas->surfaceWidget();
         QAccessible::Role role = QAccessible::Client;

@@ -59,6 +59,9 @@ void wrapAnywhere(QMessageBox& box, const QString& text)
     message->setObjectName(QStringLiteral("MessageText"));
     label->hide();
     grid->addWidget(message, row, column, rows, columns);
+    // In the label's place among the box's children too: a screen reader reads the text
+    // before the buttons.
+    message->stackUnder(label);
 }
 
 int realMsgBox(const QString& text, int style, const QString& title)
