@@ -8,6 +8,7 @@
 #include "lists/BadFileList.h"
 #include "lists/ListStrings.h"
 #include "platform/MessageBox.h"
+#include "platform/Picture.h"
 #include "platform/Seams.h"
 #include "testing/TestAccess.h"
 #include "windows/ABOUT/AboutForm.h"
@@ -252,11 +253,15 @@ TEST_F(Accessibility, TheGridIsAListOfItsCellsNamedByFile)
     EXPECT_TRUE(list->rect().contains(cell(2)->rect()));
 }
 
-TEST_F(Accessibility, ACellDescribesItsPlaceAndWhyItCouldNotBeShown)
+TEST_F(Accessibility, ACellDescribesItsPlaceItsFramesOrWhyItCouldNotBeShown)
 {
-    open(dirWith("icons", {"a.ico", "b.ico"}, {"c-broken.ico"}));
-    EXPECT_EQ(cell(0)->text(QAccessible::Description), "icon 1 of 3");
-    EXPECT_EQ(cell(1)->text(QAccessible::Description), "icon 2 of 3");
+    const QString d = dirWith("icons", {"a.ico", "b.ico"}, {"c-broken.ico"});
+    open(d);
+    // A good cell: the frames of its file, as the reader lists them.
+    const QString frames = rt::LoadPicture(d + "/a.ico").framesText();
+    ASSERT_TRUE(frames.contains("32×32")) << frames.toStdString();
+    EXPECT_EQ(cell(0)->text(QAccessible::Description), "icon 1 of 3, " + frames);
+    EXPECT_EQ(cell(1)->text(QAccessible::Description), "icon 2 of 3, " + frames);
     const QString broken = cell(2)->text(QAccessible::Description);
     EXPECT_TRUE(broken.startsWith("icon 3 of 3, cannot be shown: ")) << broken.toStdString();
     EXPECT_GT(broken.size(), QString("icon 3 of 3, cannot be shown: ").size());  // the reason
@@ -315,7 +320,7 @@ TEST_F(Accessibility, TheGridAndTheScrollBarSayWhichPageIsOnScreen)
     press(Qt::Key_PageDown);
     EXPECT_EQ(grid()->text(QAccessible::Description), "page 2 of 2, icons 29 to 40 of 40");
     EXPECT_EQ(cell(0)->text(QAccessible::Name), iconName(28));
-    EXPECT_EQ(cell(0)->text(QAccessible::Description), "icon 29 of 40");
+    EXPECT_TRUE(cell(0)->text(QAccessible::Description).startsWith("icon 29 of 40, "));
 
     open(dirWith("three", {"a.ico", "b.ico", "c.ico"}));
     EXPECT_EQ(grid()->text(QAccessible::Description), "page 1 of 1, icons 1 to 3 of 3");

@@ -41,9 +41,9 @@ QString count(int n)
 
 // What a loaded cell's picture holds, or why it could not be shown; the one place that
 // says it, so the reader's frame list and reasons reach the screen reader unchanged.
-QString pictureDetail(const QString& failure)
+QString pictureDetail(const rt::Picture& shown, const QString& failure)
 {
-    return failure.isEmpty() ? QString() : "cannot be shown: " + failure;
+    return failure.isEmpty() ? shown.framesText() : "cannot be shown: " + failure;
 }
 
 std::vector<QString> fileNamesOf(const std::vector<IconEntry>& entries)
@@ -124,7 +124,7 @@ void GRID_Load(const std::vector<IconEntry>& entries)
                 failure = e.reason();
             }
             cell.setAccessibleName(GRID_FileNameOf(entries[i].FileName));
-            cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(failure)));
+            cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(cell.picture(), failure)));
             cell.setToolTip(GRID_FileNameOf(entries[i].FileName));
             cell.setVisible(true);
             rt::DoEvents();
