@@ -10,6 +10,7 @@
 #include "testing/TestAccess.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace {
 
@@ -107,6 +108,7 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         CellCount = i + 1;
     }
     QString bad;
+    QStringList reasons;
     {
         // The runtime reads the page's pictures ahead on every core and paces the screen
         // to its frames; the cells still come one by one, each with its own picture.
@@ -114,25 +116,31 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         for (int i = 0; i < n; ++i) {
             rt::Image& cell = (*Surface.IconImage)[i];
             const CellPos pos = GRID_CellPos(i);
+            const QString& file = entries[i].FileName;
+            const QString name = GRID_FileNameOf(file);
             cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
             QString failure;
+            cell.setDragFile(file);
             try {
-                cell.setPicture(rt::LoadPicture(entries[i].FileName));
+                const rt::Picture picture = rt::LoadPicture(file);
+                cell.setPicture(picture);
+                cell.setToolTip(GRID_GoodCellTip(name, picture));
             } catch (const rt::Error& e) {
                 cell.setPicture(Surface.LoadErrorIconImage->picture());
-                bad += GRID_FileNameOf(entries[i].FileName) + LST_NameEnd;
+                cell.setToolTip(GRID_BadCellTip(name, e.reason()));
                 failure = e.reason();
+                bad += name + LST_NameEnd;
+                reasons << e.reason();
             }
-            cell.setAccessibleName(GRID_FileNameOf(entries[i].FileName));
+            cell.setAccessibleName(name);
             cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(cell.picture(), failure)));
-            cell.setToolTip(GRID_FileNameOf(entries[i].FileName));
             cell.setVisible(true);
             rt::DoEvents();
         }
     }
     if (!bad.isEmpty()) {
         bad += LST_ListEnd;
-        BFL_Show(bad);
+        BFL_Show(bad, reasons);
     }
     SelectedCell = -1;
     Surface.IconPicture->setCurrentItem(nullptr);
@@ -180,6 +188,22 @@ QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPos
                               ? "icon " + count(firstPosition + 1)
                               : "icons " + count(firstPosition + 1) + " to " + count(lastPosition + 1);
     return "page " + count(page) + " of " + count(pages) + ", " + icons + " of " + count(fileCount);
+}
+
+QString GRID_GoodCellTip(const QString& name, const rt::Picture& picture)
+{
+    const QString frames = GRID_FramesText(picture);
+    return frames.isEmpty() ? name : name + '\n' + frames;
+}
+
+QString GRID_FramesText(const rt::Picture&)
+{
+    return {};
+}
+
+QString GRID_BadCellTip(const QString& name, const QString& reason)
+{
+    return reason.isEmpty() ? name : name + '\n' + reason;
 }
 
 void GRID_DrawFrame(int cell, int colorIndex)

@@ -7,6 +7,7 @@ class FileList;
 class Image;
 class ImageArray;
 class Label;
+class Picture;
 class PictureBox;
 } // namespace rt
 
@@ -74,6 +75,14 @@ QString GRID_FileNameOf(const QString& path);
 // shown; and of the page on screen.
 QString GRID_CellDescription(int filePosition, int fileCount, const QString& detail);
 QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPosition, int fileCount);
+
+// What a cell says when the pointer rests on it: the file name, then on a second line the
+// frames the file holds ("32×32 32-bit (shown) · 16×16 8-bit") or why it cannot be shown.
+QString GRID_GoodCellTip(const QString& name, const rt::Picture& picture);
+QString GRID_BadCellTip(const QString& name, const QString& reason);
+// The frames of a loaded picture in one line, the one drawn marked "(shown)"; empty when
+// nothing is known of them.
+QString GRID_FramesText(const rt::Picture& picture);
 
 // Draws the selection frame of `cell` in `color` (the loss of focus recolours it so).
 void GRID_DrawFrame(int cell, int colorIndex);

@@ -1,6 +1,7 @@
 #include "lists/BadFileList.h"
 
 #include "lists/ListStrings.h"
+#include "platform/ListBox.h"
 #include "testing/TestAccess.h"
 
 #include <QSet>
@@ -8,6 +9,7 @@
 
 namespace {
 QString storedList;
+QStringList storedReasons;  // why each stored name cannot be shown, in the same order
 bool showingFlag = false;
 std::function<void()> showBadFileWindow;
 // The names told in the bad-file window since the directory was entered. Every reload of
@@ -15,13 +17,16 @@ std::function<void()> showBadFileWindow;
 // hears of each one once.
 QSet<QString> toldThisVisit;
 
-QStringList untold(const QString& list)
+// The names of `list` not told yet, with their reasons.
+QStringList untold(const QString& list, const QStringList& reasons, QStringList& theirReasons)
 {
     QStringList names, fresh;
     LST_ToArray(list, names);
-    for (const QString& name : names)
-        if (!toldThisVisit.contains(name))
-            fresh << name;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!toldThisVisit.contains(names[i])) {
+            fresh << names[i];
+            theirReasons << reasons.value(i);
+        }
     return fresh;
 }
 } // namespace
@@ -38,12 +43,14 @@ void BFL_StartVisit()
     toldThisVisit.clear();
 }
 
-void BFL_Show(const QString& list)
+void BFL_Show(const QString& list, const QStringList& reasons)
 {
-    const QStringList fresh = untold(list);
+    QStringList freshReasons;
+    const QStringList fresh = untold(list, reasons, freshReasons);
     if (fresh.isEmpty())
         return;
     storedList = LST_FromArray(fresh);
+    storedReasons = freshReasons;
     // A window already up keeps its items; these names are told by a later hand-over.
     if (showingFlag)
         return;
@@ -56,6 +63,8 @@ void BFL_Show(const QString& list)
 void BFL_FillList(rt::ListBox& list)
 {
     LST_ToListBox(storedList, list);
+    for (int i = 0; i < list.listCount() && i < storedReasons.size(); ++i)
+        list.setItemToolTip(i, storedReasons.at(i));
 }
 
 void BFL_SetShowing(bool showing)

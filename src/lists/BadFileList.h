@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace rt {
@@ -13,6 +14,8 @@ void BFL_Init(std::function<void()> showWindow);
 void BFL_StartVisit();
 // Keeps the names of `list` not yet told in this visit and, when there are any and the
 // bad-file window is not already showing, shows it with them; they count as told then.
-void BFL_Show(const QString& list);
+// `reasons`, when given, holds why each file of the list cannot be shown, in its order.
+void BFL_Show(const QString& list, const QStringList& reasons = {});
+// Fills the list box with the stored names, each with its reason as its tooltip.
 void BFL_FillList(rt::ListBox& list);
 void BFL_SetShowing(bool showing);

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace rt {
 
@@ -184,9 +185,28 @@ void DirList::fill()
             break;
     }
     // Read afresh: this is the first list of a directory change; the file list shares it.
-    listing_ = SharedListing(path_, true);
+    fillFrom(SharedListing(path_, true));
+}
+
+std::vector<std::uint32_t> DirList::subdirsIn(const DirListing& l)
+{
+    return SortedByName(l, [&](const DirEntry& e) { return e.isDir && !IsHiddenName(l.bytesOf(e)); });
+}
+
+QStringList DirList::subdirNames() const
+{
+    QStringList names;
+    if (listing_)
+        for (std::uint32_t s : subdirs_)
+            names << listing_->nameOf(listing_->entries[s]);
+    return names;
+}
+
+void DirList::fillFrom(std::shared_ptr<const DirListing> listing)
+{
+    listing_ = std::move(listing);
     const DirListing& l = *listing_;
-    subdirs_ = SortedByName(l, [&](const DirEntry& e) { return e.isDir && !IsHiddenName(l.bytesOf(e)); });
+    subdirs_ = subdirsIn(l);
 
     list_->clear();
     const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -203,6 +223,38 @@ void DirList::fill()
     list_->setDeepest(subdirs_.empty() ? static_cast<int>(ancestors_.size()) - 1 : static_cast<int>(ancestors_.size()));
     list_->setCurrentRow(rowOf(-1));
     list_->revealCurrent();
+}
+
+void DirList::refresh()
+{
+    if (path_.isEmpty())
+        return;
+    // The file list has usually just read the directory again: its listing serves here.
+    std::shared_ptr<const DirListing> now = SharedListing(path_, false);
+    if (now == listing_)
+        return;
+    const QStringList before = subdirNames();
+    std::vector<std::uint32_t> subdirs = subdirsIn(*now);
+    QStringList after;
+    for (std::uint32_t s : subdirs)
+        after << now->nameOf(now->entries[s]);
+    if (after == before) {
+        // Nothing to show anew; the list keeps its entries and its highlight.
+        listing_ = std::move(now);
+        subdirs_ = std::move(subdirs);
+        return;
+    }
+    const int index = listIndex();
+    fillFrom(std::move(now));
+    if (index < 0) {
+        setListIndex(index);
+        return;
+    }
+    const qsizetype at = after.indexOf(before.value(index));
+    if (at >= 0)
+        setListIndex(static_cast<int>(at));
+    else if (listCount() > 0)
+        setListIndex(std::min(index, listCount() - 1));
 }
 
 int DirList::rowOf(int index) const

@@ -31,6 +31,9 @@ public:
     int listIndex() const;
     void setListIndex(int index);
     QString list(int index) const;
+    // Reads the subdirectories again; the highlighted entry stays on the same name, or on
+    // the nearest one when that has gone. Raises nothing.
+    void refresh();
     QWidget* widget() const override;
     QListWidget* listWidget() const;
     // Where the entry in row `row` of the list widget begins: its indent, in pixels.
@@ -39,6 +42,9 @@ public:
 
 private:
     void fill();
+    void fillFrom(std::shared_ptr<const DirListing> listing);
+    static std::vector<std::uint32_t> subdirsIn(const DirListing& listing);
+    QStringList subdirNames() const;
     void activate(int row);
     int rowOf(int index) const;
     int indexOfRow(int row) const;

@@ -22,5 +22,8 @@ int GRID_LoadCount();
 int GRID_Rows();
 bool GRID_HasFocus();
 
+// How many times the main window reloaded its page because the directory shown changed.
+int MAIN_WatchReloads();
+
 // Whether the bad-file window is up.
 bool BFL_Showing();

@@ -126,6 +126,11 @@ void settle(int rounds)
     }
 }
 
+bool waitUntil(const std::function<bool()>& condition)
+{
+    return QTest::qWaitFor(condition, 10000);
+}
+
 void showAndPaint(rt::Form& form)
 {
     form.show(rt::Modeless);

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include <ostream>
@@ -109,6 +110,9 @@ void initModulesFor(class ::MainForm& form);
 void showAndPaint(rt::Form& form);
 // Processes events for a short while (queued paints, timers at 0).
 void settle(int rounds = 5);
+// Processes events until `condition` holds, for at most ten seconds (a bound for a stuck
+// run, not a measure); returns whether it holds.
+bool waitUntil(const std::function<bool()>& condition);
 
 // The lines of a list box, in order.
 QStringList itemsOf(const rt::ListBox& list);

@@ -31,7 +31,7 @@ MainForm::MainForm()
       QuitBtn(this, "QuitBtn"), FileList(this, "FileList"), DirList(this, "DirList"),
       DriveList(this, "DriveList"), LoadErrorIconImage(this, "LoadErrorIconImage"),
       DrivePromptLabel(this, "DrivePromptLabel"), Label2(this, "Label2"), Label1(this, "Label1"),
-      FilePromptLabel(this, "FilePromptLabel")
+      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch(this)
 {
     layout();
     connect();
@@ -125,4 +125,7 @@ void MainForm::connect()
     HelpBtn.onClick = [this] { HelpBtn_Click(); };
     AboutBtn.onClick = [this] { AboutBtn_Click(); };
     QuitBtn.onClick = [this] { QuitBtn_Click(); };
+
+    ShownDirWatch.onChange = [this] { ShownDir_Change(); };
+    setAcceptFileDrops(true);
 }

@@ -2,6 +2,7 @@
 #include "grid/Grid.h"
 #include "platform/Control.h"
 #include "platform/DirList.h"
+#include "platform/DirectoryWatch.h"
 #include "platform/DriveList.h"
 #include "platform/FileList.h"
 #include "platform/PictureControls.h"
@@ -61,6 +62,10 @@ public:
     rt::Label Label1;  // "&Directories" above the directory list
     rt::Label FilePromptLabel;
 
+    // The directory shown, watched for icon files and subdirectories added, removed or
+    // renamed by other programs.
+    rt::DirectoryWatch ShownDirWatch;
+
     ProgramOperations App;
     // Where the command line asked the window to open: a directory instead of Last Dir, and
     // an icon file in it to select at the first load of the grid ("" for neither).
@@ -108,6 +113,19 @@ public:
     void RecordAnchor(int slot, rt::Control& control);
     void RepositionControl(int slot);
 
+    // The directory shown kept current: its lists read again and, when its icon files
+    // changed, the page reloaded with the scroll position and the selected file kept.
+    void ShownDir_Change();
+    // Shows the page with file `position` of the file list, the scroll bar kept at `scroll`
+    // when that page holds the file, and selects it.
+    void ShowFileAt(int position, int scroll);
+    // Opens a directory, or the directory of an icon file with that file selected.
+    void OpenPath(const QString& path);
+
+    // Files dropped on the window from other programs.
+    bool takesDroppedFile(const QString& path) const override;
+    void onFileDropped(const QString& path) override;
+
     // Commands.
     void CopyBtn_Click();
     void HelpBtn_Click();
@@ -121,6 +139,9 @@ private:
     void describePage();
     void showStartIcon();
     void loadPage(int first, int n);
+    void loadShownDirectory();
+    // The file of an OpenPath that the next load of its directory shows and selects.
+    QString selectOnLoad_;
 };
 
 // True when the current directory can be changed to `path`; the current directory is the

@@ -111,6 +111,50 @@ void MainForm::ShowScrollPage()
     restoreFocus(focused);
 }
 
+void MainForm::ShowFileAt(int position, int scroll)
+{
+    const int count = FileList.listCount();
+    if (count == 0) {
+        RefreshIconGrid();
+        return;
+    }
+    const GridSize size = GRID_Dimensions();
+    const int rows = size.rows, columns = size.columns;
+    position = std::clamp(position, 0, count - 1);
+    const int needed = count / rows + (count % rows > 0 ? 1 : 0);
+    const bool scrolls = needed > columns;
+    int value = scrolls ? std::clamp(scroll, 0, needed - 1) : 0;
+    const int column = position / rows;
+    if (column < value)
+        value = column;
+    else if (column > value + columns - 1)
+        value = column - (columns - 1);
+
+    rt::Control* focused = activeControl();
+    setEnabled(false);
+    IconScroll.setEnabled(false);
+    NoFilesLabel.setVisible(false);
+    if (scrolls) {
+        IconScroll.setMin(0);
+        IconScroll.setMax(needed - 1);
+        IconScroll.setSmallChange(1);
+        IconScroll.setLargeChange(columns);
+    }
+    // The page is loaded here, not by the scroll bar's change handling.
+    if (IconScroll.value() != value) {
+        SuppressScrollChange = true;
+        IconScroll.setValue(value);
+    }
+    const int first = value * rows;
+    loadPage(first, std::min(rows * columns, count - first));
+    selectCell(position - first);
+    IconScroll.setEnabled(scrolls);
+    describePage();
+    GridLoadPending = false;
+    setEnabled(true);
+    restoreFocus(focused);
+}
+
 void MainForm::SetupIconScroll()
 {
     IconScroll.setEnabled(false);

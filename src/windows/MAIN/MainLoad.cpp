@@ -54,7 +54,7 @@ void MainForm::onPaintForm()
     BVL_SunkenAround(IconScroll);
     WindowReady = true;
     if (GridLoadPending)
-        RefreshIconGrid();
+        loadShownDirectory();
     GRID_Select(GRID_Selected());
 }
 
@@ -133,8 +133,9 @@ void MainForm::FileList_PathChange()
     App.SetLastDir(dir);
     // Entering a directory, also one seen before, tells its bad files afresh.
     BFL_StartVisit();
+    ShownDirWatch.setPath(dir);
     if (WindowReady)
-        RefreshIconGrid();
+        loadShownDirectory();
     else
         GridLoadPending = true;
 }

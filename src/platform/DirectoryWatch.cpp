@@ -1,0 +1,82 @@
+#include "platform/DirectoryWatch.h"
+
+#include "platform/Form.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+namespace rt {
+
+DirectoryWatch::DirectoryWatch(const Form* owner)
+    : owner_(owner), watcher_(std::make_unique<QFileSystemWatcher>()), quiet_(std::make_unique<QTimer>()),
+      latest_(std::make_unique<QTimer>())
+{
+    quiet_->setSingleShot(true);
+    latest_->setSingleShot(true);
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, [this] { changed(); });
+    QObject::connect(quiet_.get(), &QTimer::timeout, [this] { due(); });
+    QObject::connect(latest_.get(), &QTimer::timeout, [this] { due(); });
+}
+
+DirectoryWatch::~DirectoryWatch() = default;
+
+void DirectoryWatch::setPath(const QString& dir)
+{
+    if (dir == path_) {
+        rewatch();
+        return;
+    }
+    if (const QStringList old = watcher_->directories(); !old.isEmpty())
+        watcher_->removePaths(old);
+    path_ = dir;
+    pending_ = held_ = false;
+    quiet_->stop();
+    latest_->stop();
+    rewatch();
+}
+
+// The watcher forgets a directory that was removed; one made again under the same name is
+// watched again.
+void DirectoryWatch::rewatch()
+{
+    if (!path_.isEmpty() && watcher_->directories().isEmpty() && QFileInfo(path_).isDir())
+        watcher_->addPath(path_);
+}
+
+void DirectoryWatch::changed()
+{
+    // Already due: it is given when the wait ends, whatever else changes meanwhile.
+    if (held_)
+        return;
+    quiet_->start(QuietMs);
+    if (!pending_)
+        latest_->start(LatestMs);
+    pending_ = true;
+}
+
+bool DirectoryWatch::mustWait() const
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+           (owner_ && !owner_->enabled());
+}
+
+void DirectoryWatch::due()
+{
+    if (!pending_)
+        return;
+    if (mustWait()) {
+        held_ = true;
+        quiet_->start(HeldRetryMs);
+        return;
+    }
+    quiet_->stop();
+    latest_->stop();
+    pending_ = held_ = false;
+    rewatch();
+    if (onChange)
+        onChange();
+}
+
+} // namespace rt

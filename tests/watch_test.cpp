@@ -1,0 +1,320 @@
+// The directory shown stays current while the main window is on screen: icon files and
+// subdirectories that another program adds, deletes or renames are read again and the
+// page reloaded, keeping the scroll position and the selected file; a burst of changes
+// reloads a bounded number of times; nothing reloads while a modal window is open; bad
+// files already reported in this visit of the directory are not reported again.
+#include "TestSupport.h"
+#include "grid/Grid.h"
+#include "platform/Picture.h"
+#include "testing/TestAccess.h"
+#include "windows/BADFLIST/BadFileListForm.h"
+#include "windows/MAIN/MainForm.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+QString fileName(int i) { return QString("f%1.ico").arg(i, 2, 10, QChar('0')); }
+
+QStringList fileNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << fileName(i);
+    return names;
+}
+
+// A shown main window on a temporary directory that the test changes behind its back.
+class Watch : public ::testing::Test {
+protected:
+    void open(const QStringList& good, const QStringList& bad = {})
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QDir(dir.path()).mkdir("shown"));
+        writeIcons(shown, good, bad);
+        ASSERT_TRUE(QDir::setCurrent(shown));
+        initModulesFor(form);
+        showAndPaint(form);
+        ASSERT_EQ(form.FileList.listCount(), good.size() + bad.size());
+        ASSERT_EQ(form.ShownDirWatch.path(), shown);
+    }
+
+    QString at(const QString& name) const { return shown + "/" + name; }
+    void add(const QStringList& good, const QStringList& bad = {}) { writeIcons(shown, good, bad); }
+    void remove(const QString& name) { ASSERT_TRUE(QFile::remove(at(name))) << name.toStdString(); }
+    void rename(const QString& from, const QString& to) { ASSERT_TRUE(QFile::rename(at(from), at(to))); }
+
+    // Waits until the page has been reloaded `reloads` times in all and is in place.
+    ::testing::AssertionResult reloadedTimes(int reloads)
+    {
+        const bool done = waitUntil([&] {
+            return MAIN_WatchReloads() >= reloads && form.enabled() && !form.ShownDirWatch.pending();
+        });
+        settle();
+        if (!done || MAIN_WatchReloads() != reloads)
+            return ::testing::AssertionFailure() << MAIN_WatchReloads() << " reloads, want " << reloads;
+        return ::testing::AssertionSuccess();
+    }
+
+    QString selectedName() const
+    {
+        const int sel = GRID_Selected();
+        if (sel < 0 || sel >= static_cast<int>(form.IconEntries.size()))
+            return QString();
+        return GRID_FileNameOf(form.IconEntries[static_cast<size_t>(sel)].FileName);
+    }
+
+    QStringList pageNames() const
+    {
+        QStringList names;
+        for (const IconEntry& e : form.IconEntries)
+            names << GRID_FileNameOf(e.FileName);
+        return names;
+    }
+
+    void click(int k)
+    {
+        const int inset = form.IconPicture.clientInset();
+        QTest::mouseClick(form.IconPicture.widget(), Qt::LeftButton, Qt::NoModifier,
+                          form.IconImage[k].rectPx().center() + QPoint(inset, inset));
+        ASSERT_EQ(GRID_Selected(), k);
+    }
+
+    void scrollTo(int position)
+    {
+        form.IconScroll.scrollBar()->setValue(position);
+        ASSERT_EQ(form.IconScroll.value(), position);
+    }
+
+    ProgramDir program;
+    QTemporaryDir dir;
+    const QString shown = dir.path() + "/shown";  // the directory the window shows
+    MainForm form;
+};
+
+} // namespace
+
+TEST_F(Watch, AddedIconsAppearAndTheSelectedFileStaysSelected)
+{
+    open(fileNames(10));
+    click(5);
+    add({"a0.ico", "g.ico"});
+    ASSERT_TRUE(reloadedTimes(1));
+    EXPECT_EQ(form.FileList.listCount(), 12);
+    EXPECT_EQ(pageNames().front(), "a0.ico");
+    EXPECT_EQ(pageNames().back(), "g.ico");
+    // f05 moved one place on, and the selection with it.
+    EXPECT_EQ(GRID_Selected(), 6);
+    EXPECT_EQ(selectedName(), "f05.ico");
+    EXPECT_EQ(form.FileLabel.caption(), "f05.ico");
+    // The new files' cells show their pictures, on screen.
+    EXPECT_TRUE(form.IconImage[0].visible());
+    EXPECT_TRUE(form.IconImage[11].visible());
+    EXPECT_EQ(form.IconImage[11].picture().image().pixelColor(16, 16), QColor(0, 0, 255));
+    EXPECT_FALSE(form.NoFilesLabel.visible());
+}
+
+TEST_F(Watch, ADeletedSelectedFileHandsTheSelectionToTheFileInItsPlace)
+{
+    open(fileNames(10));
+    struct Case {
+        int cell;
+        const char* removed;
+        int wantCell;
+        const char* wantName;
+    };
+    int reloads = 0;
+    for (const Case& c : {Case{5, "f05.ico", 5, "f06.ico"}, Case{8, "f09.ico", 7, "f08.ico"},
+                          Case{0, "f00.ico", 0, "f01.ico"}}) {
+        SCOPED_TRACE(c.removed);
+        click(c.cell);
+        remove(c.removed);
+        ASSERT_TRUE(reloadedTimes(++reloads));
+        EXPECT_FALSE(pageNames().contains(c.removed));
+        EXPECT_EQ(GRID_Selected(), c.wantCell);
+        EXPECT_EQ(selectedName(), c.wantName);
+        EXPECT_EQ(form.FileLabel.caption(), c.wantName);
+    }
+    EXPECT_EQ(form.FileList.listCount(), 7);
+}
+
+TEST_F(Watch, RenamedFilesAreListedUnderTheirNewNames)
+{
+    open(fileNames(10));
+    click(5);
+    rename("f01.ico", "z1.ico");
+    ASSERT_TRUE(reloadedTimes(1));
+    EXPECT_FALSE(pageNames().contains("f01.ico"));
+    EXPECT_EQ(pageNames().back(), "z1.ico");
+    EXPECT_EQ(selectedName(), "f05.ico");
+    EXPECT_EQ(GRID_Selected(), 4);
+    // The selected file renamed in place: the selection stays where it was.
+    rename("f05.ico", "f05-renamed.ico");
+    ASSERT_TRUE(reloadedTimes(2));
+    EXPECT_EQ(selectedName(), "f05-renamed.ico");
+    EXPECT_EQ(form.FileLabel.caption(), "f05-renamed.ico");
+    EXPECT_EQ(GRID_Selected(), 4);
+}
+
+TEST_F(Watch, TheScrollPositionIsKeptAndFollowsTheSelectedFile)
+{
+    open(fileNames(40));
+    scrollTo(3);
+    click(13);
+    ASSERT_EQ(selectedName(), "f25.ico");
+
+    // A file after the page: nothing moves.
+    add({"zz.ico"});
+    ASSERT_TRUE(reloadedTimes(1));
+    EXPECT_EQ(form.IconScroll.value(), 3);
+    EXPECT_EQ(form.IconScroll.max(), 10);
+    EXPECT_TRUE(form.IconScroll.enabled());
+    EXPECT_EQ(form.IconEntries[0].FilePosition, 12);
+    EXPECT_EQ(GRID_Selected(), 13);
+    EXPECT_EQ(selectedName(), "f25.ico");
+
+    // Five files before it: the page stays, the selected file is five cells on.
+    add({"a0.ico", "a1.ico", "a2.ico", "a3.ico", "a4.ico"});
+    ASSERT_TRUE(reloadedTimes(2));
+    EXPECT_EQ(form.IconScroll.value(), 3);
+    EXPECT_EQ(GRID_Selected(), 18);
+    EXPECT_EQ(selectedName(), "f25.ico");
+
+    // Most files gone: no scrolling any more, the file on the first and only page.
+    for (const QString& n : QStringList{"a0.ico", "a1.ico", "a2.ico", "a3.ico", "a4.ico"} + fileNames(20))
+        remove(n);
+    ASSERT_TRUE(reloadedTimes(3));
+    EXPECT_EQ(form.FileList.listCount(), 21);
+    EXPECT_EQ(form.IconScroll.value(), 0);
+    EXPECT_FALSE(form.IconScroll.enabled());
+    EXPECT_EQ(GRID_Selected(), 5);
+    EXPECT_EQ(selectedName(), "f25.ico");
+    // And the scroll bar's own change handling was not run for the reload's move.
+    EXPECT_FALSE(form.SuppressScrollChange);
+}
+
+TEST_F(Watch, TheSelectedFileScrolledOutOfTheKeptPageBringsItsColumnIntoView)
+{
+    open(fileNames(40));
+    scrollTo(0);
+    click(27);  // f27, last column of the page
+    QStringList before;
+    for (int i = 0; i < 8; ++i)
+        before << QString("a%1.ico").arg(i);
+    add(before);  // two columns in front of it
+    ASSERT_TRUE(reloadedTimes(1));
+    EXPECT_EQ(selectedName(), "f27.ico");
+    // f27 is now file 35, column 8: the page moves just far enough to show it.
+    EXPECT_EQ(form.IconScroll.value(), 2);
+    EXPECT_EQ(GRID_Selected(), 35 - 8);
+}
+
+TEST_F(Watch, SubdirectoriesRefreshTheDirectoryListWithoutReloadingThePage)
+{
+    open(fileNames(3));
+    ASSERT_EQ(form.DirList.listCount(), 0);
+    ASSERT_TRUE(QDir(shown).mkdir("sub1"));
+    ASSERT_TRUE(QDir(shown).mkdir("sub2"));
+    writeFile(at("notes.txt"), "not an icon, not listed");
+    ASSERT_TRUE(waitUntil([&] { return form.DirList.listCount() == 2 && !form.ShownDirWatch.pending(); }));
+    EXPECT_EQ(form.DirList.list(0), at("sub1"));
+    EXPECT_EQ(form.DirList.list(1), at("sub2"));
+    // The directory shown is still the highlighted entry.
+    EXPECT_EQ(form.DirList.listIndex(), -1);
+    EXPECT_EQ(MAIN_WatchReloads(), 0);
+    ASSERT_TRUE(QDir(shown).rmdir("sub1"));
+    ASSERT_TRUE(waitUntil([&] { return form.DirList.listCount() == 1; }));
+    EXPECT_EQ(form.DirList.list(0), at("sub2"));
+    EXPECT_EQ(MAIN_WatchReloads(), 0);
+    // Opening the new subdirectory goes the usual way.
+    form.DirList.setPath(at("sub2"));
+    EXPECT_EQ(form.FileList.path(), at("sub2"));
+    EXPECT_EQ(form.ShownDirWatch.path(), at("sub2"));
+}
+
+TEST_F(Watch, ABurstOf500FilesReloadsAtMostTwiceAndReportsItsBadFilesOnce)
+{
+    std::vector<QStringList> listed;
+    ModalCloser closer([&](rt::Form& f) { listed.push_back(itemsOf(dynamic_cast<BadFileListForm&>(f).FileList)); });
+    open(fileNames(3));
+    // Written as fast as the machine goes, with the window's events waiting meanwhile.
+    QStringList burst;
+    for (int i = 0; i < 498; ++i)
+        burst << QString("g%1.ico").arg(i, 3, 10, QChar('0'));
+    add(burst, {"b-bad1.ico", "b-bad2.ico"});
+    ASSERT_TRUE(waitUntil([&] { return form.FileList.listCount() == 503; }));
+    ASSERT_TRUE(waitUntil([&] { return form.enabled() && !form.ShownDirWatch.pending(); }));
+    settle();
+    EXPECT_GE(MAIN_WatchReloads(), 1);
+    EXPECT_LE(MAIN_WatchReloads(), 2);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], (QStringList{"b-bad1.ico", "b-bad2.ico"}));
+    EXPECT_TRUE(form.IconScroll.enabled());
+    EXPECT_EQ(selectedName(), "f00.ico");
+}
+
+TEST_F(Watch, AChangeWhileTheBadFileWindowIsOpenReloadsWhenItCloses)
+{
+    int windows = 0;
+    int reloadsWhileOpen = -1, filesWhileOpen = -1;
+    bool heldWhileOpen = false;
+    std::vector<QStringList> listed;
+    rt::seams().modalShown = [&](rt::Form& f) {
+        ++windows;
+        listed.push_back(itemsOf(dynamic_cast<BadFileListForm&>(f).FileList));
+        if (windows == 1) {
+            add({"c-new.ico"});
+            heldWhileOpen = waitUntil([&] { return form.ShownDirWatch.held(); });
+            settle();
+            reloadsWhileOpen = MAIN_WatchReloads();
+            filesWhileOpen = form.FileList.listCount();
+        }
+        f.unload();
+    };
+    open(fileNames(4), {"b-bad.ico"});
+    EXPECT_TRUE(heldWhileOpen);
+    EXPECT_EQ(reloadsWhileOpen, 0);
+    EXPECT_EQ(filesWhileOpen, 5);
+    // Closing the window lets the reload through; the bad file it reported is not
+    // reported again.
+    ASSERT_TRUE(reloadedTimes(1));
+    EXPECT_EQ(form.FileList.listCount(), 6);
+    EXPECT_TRUE(pageNames().contains("c-new.ico"));
+    EXPECT_EQ(windows, 1);
+
+    // A bad file that arrives later is reported, alone.
+    add({}, {"d-bad.ico"});
+    ASSERT_TRUE(reloadedTimes(2));
+    ASSERT_EQ(windows, 2);
+    EXPECT_EQ(listed[1], QStringList{"d-bad.ico"});
+
+    // Entering the directory again starts a new visit: everything is reported again.
+    form.DirList.setPath(dir.path());
+    form.DirList.setPath(shown);
+    ASSERT_EQ(windows, 3);
+    EXPECT_EQ(listed[2], (QStringList{"b-bad.ico", "d-bad.ico"}));
+    rt::seams().modalShown = nullptr;
+}
+
+TEST_F(Watch, TheShownDirectoryRemovedShowsTheNearestOneLeft)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a/b"));
+    writeIcons(dir.path() + "/a/b", fileNames(2));
+    writeIcons(dir.path() + "/a", fileNames(1));
+    ASSERT_TRUE(QDir::setCurrent(dir.path() + "/a/b"));
+    initModulesFor(form);
+    showAndPaint(form);
+    ASSERT_EQ(form.FileList.path(), dir.path() + "/a/b");
+    ASSERT_TRUE(QDir(dir.path() + "/a/b").removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return form.FileList.path() == dir.path() + "/a" && form.enabled(); }));
+    EXPECT_EQ(form.DirList.path(), dir.path() + "/a");
+    EXPECT_EQ(form.FileList.listCount(), 1);
+    EXPECT_EQ(form.FileLabel.caption(), "f00.ico");
+    EXPECT_EQ(form.ShownDirWatch.path(), dir.path() + "/a");
+}
