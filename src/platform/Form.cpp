@@ -124,6 +124,11 @@ void Form::unload()
     unloading_ = false;
 }
 
+void Form::setAcceptFileDrops(bool on)
+{
+    widget_->setAcceptDrops(on);
+}
+
 QString Form::caption() const { return widget_->windowTitle(); }
 void Form::setCaption(const QString& caption) { widget_->setWindowTitle(caption); }
 

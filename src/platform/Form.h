@@ -35,6 +35,12 @@ public:
     virtual void onResize() {}
     // The window is being closed; setting `cancel` keeps it open.
     virtual void onUnload(bool& cancel) { (void)cancel; }
+    // A file or directory from another program is being dragged over the window (with
+    // setAcceptFileDrops on): whether the window takes it; then, once it is dropped, the
+    // drop itself, delivered after the other program has been told.
+    virtual bool takesDroppedFile(const QString& path) const { (void)path; return false; }
+    virtual void onFileDropped(const QString& path) { (void)path; }
+    void setAcceptFileDrops(bool on);
 
     // Runs the load handling once; show() and hWnd() load a form that is not loaded yet.
     void load();

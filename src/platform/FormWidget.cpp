@@ -5,9 +5,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 namespace rt {
@@ -86,6 +89,56 @@ void FormWidget::keyPressEvent(QKeyEvent* e)
             }
     }
     SurfaceWidget::keyPressEvent(e);
+}
+
+QString FormWidget::droppedFileOf(const QDropEvent* e) const
+{
+    if (blocksInput() || !e->mimeData()->hasUrls())
+        return {};
+    for (const QUrl& url : e->mimeData()->urls())
+        if (url.isLocalFile() && form_->takesDroppedFile(url.toLocalFile()))
+            return url.toLocalFile();
+    return {};
+}
+
+// Opening a dropped file never takes it away from where it came from: the drop is a copy
+// or a link, never a move.
+bool FormWidget::acceptDrag(QDropEvent* e) const
+{
+    if (droppedFileOf(e).isEmpty())
+        return false;
+    if (e->possibleActions() & Qt::CopyAction)
+        e->setDropAction(Qt::CopyAction);
+    else if (e->possibleActions() & Qt::LinkAction)
+        e->setDropAction(Qt::LinkAction);
+    else
+        return false;
+    e->accept();
+    return true;
+}
+
+void FormWidget::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!acceptDrag(e))
+        e->ignore();
+}
+
+void FormWidget::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (!acceptDrag(e))
+        e->ignore();
+}
+
+void FormWidget::dropEvent(QDropEvent* e)
+{
+    const QString path = droppedFileOf(e);
+    if (path.isEmpty() || !acceptDrag(e)) {
+        e->ignore();
+        return;
+    }
+    // The other program waits for the drop to finish; opening the file may load a page
+    // and ask questions, so it runs once the drop is over.
+    QTimer::singleShot(0, this, [f = form_, path] { f->onFileDropped(path); });
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e)

@@ -19,8 +19,14 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // The first local file of a drag that the form takes, or an empty string.
+    QString droppedFileOf(const QDropEvent* event) const;
+    bool acceptDrag(QDropEvent* event) const;
     Form* form_;
     bool windowFilterInstalled_ = false;
 };

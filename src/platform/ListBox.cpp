@@ -28,6 +28,18 @@ QString ListBox::list(int index) const
     const QListWidgetItem* item = list_->item(index);
     return item ? item->text() : QString();
 }
+QString ListBox::itemToolTip(int index) const
+{
+    const QListWidgetItem* item = list_->item(index);
+    return item ? item->toolTip() : QString();
+}
+
+void ListBox::setItemToolTip(int index, const QString& text)
+{
+    if (QListWidgetItem* item = list_->item(index))
+        item->setToolTip(text);
+}
+
 int ListBox::listIndex() const { return list_->currentRow(); }
 void ListBox::setListIndex(int index) { list_->setCurrentRow(index); }
 

@@ -16,6 +16,9 @@ public:
     void clear();
     int listCount() const;
     QString list(int index) const;
+    // The text shown when the pointer rests on entry `index`.
+    QString itemToolTip(int index) const;
+    void setItemToolTip(int index, const QString& text);
     int listIndex() const;
     void setListIndex(int index);
     void setBackColor(const QColor& color);

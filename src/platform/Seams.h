@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+class QMimeData;
+
 // Services of the platform that the program reaches through small seams: the ones a person
 // answers (message boxes) or that end the process are scriptable by tests; the rest are
 // the real thing everywhere.
@@ -26,6 +28,9 @@ struct Seams {
     std::function<void(const QString& path)> beforePictureRead;
     // Milliseconds of a steady clock, for pacing the screen updates of a page load.
     std::function<qint64()> frameClock;
+    // Takes what a drag out of the program carries, in place of the program it would be
+    // dropped into.
+    std::function<void(const QMimeData& data)> startDrag;
 };
 Seams& seams();
 void ResetSeams();

@@ -2,18 +2,28 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Canvas.h"
+#include "platform/Seams.h"
 #include "platform/WindowlessControl.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QToolTip>
+#include <QUrl>
 
 namespace rt {
 
 SurfaceWidget::SurfaceWidget(Canvas* canvas, QWidget* parent) : QWidget(parent), canvas_(canvas)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QPoint SurfaceWidget::clientPoint(const QPointF& widgetPoint) const
+{
+    return widgetPoint.toPoint() - QPoint(canvas_->clientInset(), canvas_->clientInset());
 }
 
 bool SurfaceWidget::event(QEvent* event)
@@ -55,8 +65,8 @@ void SurfaceWidget::resizeEvent(QResizeEvent* event)
 
 void SurfaceWidget::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint client = event->position().toPoint() - QPoint(canvas_->clientInset(), canvas_->clientInset());
-    pressed_ = event->button() == Qt::LeftButton ? canvas_->windowlessAt(client) : nullptr;
+    pressed_ = event->button() == Qt::LeftButton ? canvas_->windowlessAt(clientPoint(event->position())) : nullptr;
+    pressPoint_ = event->position().toPoint();
     QWidget::mousePressEvent(event);
 }
 
@@ -70,8 +80,8 @@ void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event)
 
 void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint client = event->position().toPoint() - QPoint(canvas_->clientInset(), canvas_->clientInset());
-    WindowlessControl* hit = event->button() == Qt::LeftButton ? canvas_->windowlessAt(client) : nullptr;
+    WindowlessControl* hit =
+        event->button() == Qt::LeftButton ? canvas_->windowlessAt(clientPoint(event->position())) : nullptr;
     WindowlessControl* was = pressed_;
     pressed_ = nullptr;
     if (hit && hit == was)
@@ -79,6 +89,39 @@ void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event)
     else if (!hit && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         canvas_->surfaceClicked();
     QWidget::mouseReleaseEvent(event);
+}
+
+// A press on a control that carries a file, then a move beyond the desktop's drag
+// distance, drags the file; the press is then no click.
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressed_ && (event->buttons() & Qt::LeftButton) && !pressed_->dragFile().isEmpty() &&
+        (event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+        WindowlessControl* control = pressed_;
+        pressed_ = nullptr;
+        startDrag(*control);
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+// The file as other programs take it: its URL, and its full name as text for editors.
+void SurfaceWidget::startDrag(const WindowlessControl& control)
+{
+    auto* carried = new QMimeData;
+    carried->setUrls({QUrl::fromLocalFile(control.dragFile())});
+    carried->setText(control.dragFile());
+    if (seams().startDrag) {
+        seams().startDrag(*carried);
+        delete carried;
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(carried);
+    const QRect place = control.rectPx().translated(canvas_->clientInset(), canvas_->clientInset());
+    drag->setPixmap(grab(place));
+    drag->setHotSpot(pressPoint_ - place.topLeft());
+    drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
 }
 
 } // namespace rt

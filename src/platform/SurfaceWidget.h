@@ -20,11 +20,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    QPoint clientPoint(const QPointF& widgetPoint) const;
+    void startDrag(const WindowlessControl& control);
     Canvas* canvas_;
     WindowlessControl* pressed_ = nullptr;
+    QPoint pressPoint_;
 };
 
 } // namespace rt

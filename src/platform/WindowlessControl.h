@@ -2,6 +2,7 @@
 #include "platform/Control.h"
 
 #include <QRect>
+#include <QString>
 
 class QPainter;
 
@@ -20,6 +21,10 @@ public:
     virtual void paint(QPainter& painter) const = 0;
     // A left press and release both on it.
     virtual void clicked() = 0;
+    // The file that dragging it carries to other programs; none when empty (a press and
+    // a move then do nothing).
+    QString dragFile() const { return dragFile_; }
+    void setDragFile(const QString& path) { dragFile_ = path; }
 
 protected:
     void applyAccessibleText(bool name) override;
@@ -28,6 +33,7 @@ protected:
 
 private:
     QRect rectPx_;
+    QString dragFile_;
 };
 
 } // namespace rt
