@@ -28,16 +28,23 @@ QString ListBox::list(int index) const
     const QListWidgetItem* item = list_->item(index);
     return item ? item->text() : QString();
 }
+namespace {
+constexpr int PlainTipRole = Qt::UserRole + 1;
+} // namespace
+
 QString ListBox::itemToolTip(int index) const
 {
     const QListWidgetItem* item = list_->item(index);
-    return item ? item->toolTip() : QString();
+    return item ? item->data(PlainTipRole).toString() : QString();
 }
 
+// Shown as written, as every tip of the program is.
 void ListBox::setItemToolTip(int index, const QString& text)
 {
-    if (QListWidgetItem* item = list_->item(index))
-        item->setToolTip(text);
+    if (QListWidgetItem* item = list_->item(index)) {
+        item->setData(PlainTipRole, text);
+        item->setToolTip(toolTipMarkup(text));
+    }
 }
 
 int ListBox::listIndex() const { return list_->currentRow(); }
