@@ -1,6 +1,8 @@
 #include "platform/DirectoryReader.h"
 
 #include "platform/FileNames.h"
+#include "platform/PageLoad.h"
+#include "platform/Workers.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -163,10 +165,14 @@ std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh)
     };
     static Cache cache;
     struct stat st {};
-    const bool known = ::stat(NameToBytes(dir).constData(), &st) == 0;
+    // A network or FUSE directory may answer slowly or not at all: it is looked at and read
+    // on a worker while the windows repaint.
+    const bool local = page::onLocalFileSystem(dir);
+    auto look = [native = NameToBytes(dir)](struct stat& s) { return ::stat(native.constData(), &s) == 0; };
+    const bool known = local ? look(st) : work::Call([&] { return look(st); });
     if (!fresh && known && cache.listing && cache.dir == dir && sameDirectory(cache.identity, st))
         return cache.listing;
-    auto listing = std::make_shared<const DirListing>(ReadDirectory(dir));
+    auto listing = std::make_shared<const DirListing>(local ? ReadDirectory(dir) : work::Call([dir] { return ReadDirectory(dir); }));
     if (known && listing->error == 0)
         cache = {dir, st, listing};
     else

@@ -179,7 +179,7 @@ QByteArray unescapeMountField(const QByteArray& field)
 
 // Whether `resolved` (a real path, no links) lies on a local file system, by the mount
 // whose directory is its longest prefix; `table` is the text of /proc/self/mounts.
-bool onLocalFileSystem(const QByteArray& resolved, const QByteArray& table)
+bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
 {
     qsizetype best = -1;
     bool local = false;
@@ -244,7 +244,11 @@ bool readsMayRunHere(const QString& file)
     if (seams().beforePictureRead)
         return false;
     const qsizetype slash = file.lastIndexOf('/');
-    const QString dir = slash <= 0 ? QStringLiteral("/") : file.left(slash);
+    return onLocalFileSystem(slash <= 0 ? QStringLiteral("/") : file.left(slash));
+}
+
+bool onLocalFileSystem(const QString& dir)
+{
     const QByteArray& table = mounts.text();
     const auto key = std::make_pair(dir, mounts.generation());
     if (const auto it = localDirectories.find(key); it != localDirectories.end())
@@ -254,7 +258,7 @@ bool readsMayRunHere(const QString& file)
         char buf[PATH_MAX];
         return ::realpath(native.constData(), buf) ? QByteArray(buf) : QByteArray();
     });
-    const bool local = !resolved.isEmpty() && onLocalFileSystem(resolved, table);
+    const bool local = !resolved.isEmpty() && mountIsLocal(resolved, table);
     if (localDirectories.size() > 64)
         localDirectories.clear();
     localDirectories[key] = local;

@@ -42,6 +42,8 @@ ico::Decoded decoded(const QString& path);
 // Whether the user-interface thread may read `file` itself: only on a file system of this
 // machine's own disks or memory, never on a network or FUSE one.
 bool readsMayRunHere(const QString& file);
+// Whether the directory `dir` lies on a file system of this machine's own disks or memory.
+bool onLocalFileSystem(const QString& dir);
 } // namespace page
 
 } // namespace rt
