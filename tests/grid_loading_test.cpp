@@ -561,7 +561,7 @@ TEST_F(GridLoading, APageLoadGoesToTheScreenAtMostOnceAFrame)
     // update); the finished page came next. (The selection drawn after the load may add
     // paints of the whole page.)
     const auto during = std::count_if(paints.visibleAtPaint.begin(), paints.visibleAtPaint.end(),
-                                      [n](int visible) { return visible < n; });
+                                      [&](int visible) { return visible < n; });
     EXPECT_LE(during, 1) << ::testing::PrintToString(paints.visibleAtPaint);
     ASSERT_FALSE(paints.visibleAtPaint.empty());
     EXPECT_EQ(paints.visibleAtPaint.back(), n);
