@@ -1,5 +1,6 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/IconInfo.h"
 #include "platform/ApplicationLook.h"
 
 #include <QApplication>
@@ -34,6 +35,11 @@ int main(int argc, char** argv)
     case CommandLine::Action::Fail:
         std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
         return 2;
+    case CommandLine::Action::Info: {
+        const IconInfo info = APP_IconInfo(commandLine.files, QDir::currentPath());
+        std::fputs(info.text.toUtf8().constData(), stdout);
+        return info.status;
+    }
     case CommandLine::Action::Run:
         break;
     }

@@ -91,6 +91,7 @@ TEST_F(Names, TheSelectedNameKeepsItsPlaceAndSizeAndItsTipIsTheFullName)
     EXPECT_EQ(form.FileLabel.widget()->toolTip(), "");
 }
 
+// The tip's first line is the file name; the frames the file holds follow on the second.
 TEST_F(Names, EachCellsTipIsItsFileName)
 {
     QStringList names;
@@ -99,8 +100,10 @@ TEST_F(Names, EachCellsTipIsItsFileName)
     open(names);
     for (int cell = 0; cell < 6; ++cell) {
         SCOPED_TRACE(cell);
-        EXPECT_EQ(form.IconImage[cell].toolTip(), names[cell]);
-        EXPECT_EQ(tipAt(form.IconImage[cell].rectPx().center()), names[cell]);
+        const QString frames = GRID_FramesText(form.IconImage[cell].picture());
+        EXPECT_FALSE(frames.isEmpty());
+        EXPECT_EQ(form.IconImage[cell].toolTip(), names[cell] + "\n" + frames);
+        EXPECT_EQ(tipAt(form.IconImage[cell].rectPx().center()), names[cell] + "\n" + frames);
     }
     // Between the cells there is no tip.
     const QRect c0 = form.IconImage[0].rectPx();
@@ -111,7 +114,7 @@ TEST_F(Names, EachCellsTipIsItsFileName)
     writeIcons(other, {"only.ico"});
     form.FileList.setPath(other);
     settle();
-    EXPECT_EQ(tipAt(form.IconImage[0].rectPx().center()), "only.ico");
+    EXPECT_EQ(tipAt(form.IconImage[0].rectPx().center()).section('\n', 0, 0), "only.ico");
     EXPECT_EQ(tipAt(form.IconImage[1].rectPx().center()), "");  // hidden now
 }
 

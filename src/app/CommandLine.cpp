@@ -59,6 +59,10 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
                                   QStringLiteral("Displays help on commandline options."));
     parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption info(QStringLiteral("info"),
+        QStringLiteral("Prints for each FILE whether it is a good icon, with its frames, or why not; "
+                       "ends with status 0 when all are good, 1 otherwise. Opens no window."));
+    parser.addOption(info);
     parser.addPositionalArgument(QStringLiteral("DIR | FILE.ico"),
         QStringLiteral("Start in DIR instead of the directory shown last, or in the directory "
                        "of FILE.ico with that icon selected."),
@@ -76,6 +80,14 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
     if (parser.isSet(version))
         return printed(QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
     const QStringList paths = parser.positionalArguments();
+    if (parser.isSet(info)) {
+        if (paths.isEmpty())
+            return failed(QStringLiteral("--info needs at least one icon file"));
+        CommandLine cl;
+        cl.action = CommandLine::Action::Info;
+        cl.files = paths;
+        return cl;
+    }
     if (paths.size() > 1)
         return failed(QStringLiteral("one directory or icon file at most, not %1 arguments").arg(paths.size()));
     if (paths.isEmpty())

@@ -16,10 +16,12 @@ struct CommandLine {
         Run,      // open the main window
         Print,    // print `text` on standard output and end with status 0 (--help, --version)
         Fail,     // print `text` on standard error and end with status 2
+        Info,     // print a line about each of `files` and end (--info), no window
     };
     Action action = Action::Run;
     QString text;
     StartPlace start;  // Run
+    QStringList files;  // Info, as given (relative ones to the directory started in)
 };
 
 // Reads `arguments` (the program's name first, as in argv); relative paths are taken from

@@ -196,9 +196,27 @@ QString GRID_GoodCellTip(const QString& name, const rt::Picture& picture)
     return frames.isEmpty() ? name : name + '\n' + frames;
 }
 
-QString GRID_FramesText(const rt::Picture&)
+QString GRID_FramesText(const rt::Picture& picture)
 {
-    return {};
+    return GRID_FramesText(picture.frames());
+}
+
+QString GRID_FramesText(const QList<rt::ico::FrameInfo>& frames)
+{
+    QStringList parts;
+    for (const rt::ico::FrameInfo& f : frames) {
+        QString s = QStringLiteral("%1×%2").arg(f.width).arg(f.height);
+        if (f.png)
+            s += QStringLiteral(" PNG");
+        else if (f.depth > 0)
+            s += QStringLiteral(" %1-bit").arg(f.depth);
+        if (f.chosen)
+            s += QStringLiteral(" (shown)");
+        else if (!f.problem.isEmpty())
+            s += QStringLiteral(" (unreadable)");
+        parts << s;
+    }
+    return parts.join(QStringLiteral(" · "));
 }
 
 QString GRID_BadCellTip(const QString& name, const QString& reason)

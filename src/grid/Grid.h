@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/IconReader.h"
+
+#include <QList>
 #include <QString>
 #include <vector>
 
@@ -83,6 +86,7 @@ QString GRID_BadCellTip(const QString& name, const QString& reason);
 // The frames of a loaded picture in one line, the one drawn marked "(shown)"; empty when
 // nothing is known of them.
 QString GRID_FramesText(const rt::Picture& picture);
+QString GRID_FramesText(const QList<rt::ico::FrameInfo>& frames);
 
 // Draws the selection frame of `cell` in `color` (the loss of focus recolours it so).
 void GRID_DrawFrame(int cell, int colorIndex);
