@@ -174,11 +174,11 @@ void WhenDoneWaiting(QObject* context, std::function<void()> fn)
     afterWaiting.emplace_back(context, std::move(fn));
 }
 
-void Wait(const Task& task)
+void Wait(const Task& task, std::chrono::microseconds spin)
 {
     // A picture is usually ready within microseconds: look again for a moment before
     // sleeping in the event loop, whose wake-up costs more than that.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    const auto spinUntil = std::chrono::steady_clock::now() + spin;
     while (!task.done() && std::chrono::steady_clock::now() < spinUntil)
         std::this_thread::yield();
     if (task.done())

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -85,8 +86,10 @@ Pool& callPool();
 
 // Waits until `task` is done. Meanwhile the windows repaint, and a request to close one is
 // handled; user input and the program's own notifications wait until the task is done
-// (the program's code never runs in the middle of a platform call).
-void Wait(const Task& task);
+// (the program's code never runs in the middle of a platform call). For the first `spin`
+// the wait only looks again, without running the event loop: a task that answers within
+// it leaves the window's events exactly where they were.
+void Wait(const Task& task, std::chrono::microseconds spin = std::chrono::microseconds(100));
 
 // While any Wait runs.
 bool Waiting();
@@ -134,7 +137,9 @@ auto Call(F fn) -> std::invoke_result_t<F>
     using R = std::invoke_result_t<F>;
     auto task = std::make_shared<detail::CallTask<R>>(std::function<R()>(std::move(fn)));
     callPool().submit(task);
-    Wait(*task);
+    // A listing or a file-system question on a healthy disk answers well within a frame;
+    // only one that takes longer lets the windows repaint (and timers run) meanwhile.
+    Wait(*task, std::chrono::milliseconds(20));
     return task->take();
 }
 
