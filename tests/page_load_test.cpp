@@ -277,6 +277,9 @@ TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
         std::this_thread::sleep_for(std::chrono::microseconds(qHash(path) % 400));
     };
     ASSERT_FALSE(rt::page::readsMayRunHere(page[0]));
+    // As the window's own page loads do: disabled, so that a resize the window system
+    // reports late waits instead of reloading the grid in the middle of this load.
+    form.setEnabled(false);
     GRID_Load(entries);
     {
         SCOPED_TRACE("all reads on workers");
