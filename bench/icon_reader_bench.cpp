@@ -180,8 +180,10 @@ public:
     {
         ConsoleReporter::Finalize();
         std::printf("\n%-22s %14s %14s\n", "input", "Qt / ours", "ours / floor");
-        for (const auto& [input, t] : times_) {
-            auto ratio = [&](const char* a, const char* b) {
+        for (const auto& entry : times_) {
+            const std::string& input = entry.first;
+            const std::map<std::string, double>& t = entry.second;
+            auto ratio = [&t](const char* a, const char* b) {
                 const auto ia = t.find(a), ib = t.find(b);
                 return ia == t.end() || ib == t.end() || ib->second <= 0 ? std::string("-")
                                                                          : std::to_string(ia->second / ib->second);
