@@ -96,8 +96,24 @@ void GRID_Clear()
     Surface.IconPicture->setCurrentItem(nullptr);
 }
 
+namespace {
+bool Loading = false;
+} // namespace
+
+bool GRID_Loading()
+{
+    return Loading;
+}
+
 void GRID_Load(const std::vector<IconEntry>& entries)
 {
+    // Events are processed after every cell: nothing may start another load meanwhile.
+    const bool wasLoading = Loading;
+    Loading = true;
+    struct Done {
+        bool was;
+        ~Done() { Loading = was; }
+    } done{wasLoading};
     const int n = static_cast<int>(entries.size());
     const int files = Surface.FileList ? Surface.FileList->listCount() : n;
     ++LoadCount;

@@ -68,6 +68,8 @@ RowCol GRID_RowCol(int cell);
 CellPos GRID_CellPos(int cell);
 void GRID_Clear();
 void GRID_Load(const std::vector<IconEntry>& entries);
+// True while a page is being put into the cells.
+bool GRID_Loading();
 void GRID_Select(int cell);
 int GRID_Selected();
 void GRID_FocusChanged(int code);

@@ -15,7 +15,9 @@ DirectoryWatch::DirectoryWatch(const Form* owner)
 {
     quiet_->setSingleShot(true);
     latest_->setSingleShot(true);
-    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged, [this] { changed(); });
+    // A change still queued for a directory no longer watched is not this one's.
+    QObject::connect(watcher_.get(), &QFileSystemWatcher::directoryChanged,
+                     [this](const QString& dir) { if (dir == path_) changed(); });
     QObject::connect(quiet_.get(), &QTimer::timeout, [this] { due(); });
     QObject::connect(latest_.get(), &QTimer::timeout, [this] { due(); });
 }
@@ -43,6 +45,12 @@ void DirectoryWatch::rewatch()
 {
     if (!path_.isEmpty() && watcher_->directories().isEmpty() && QFileInfo(path_).isDir())
         watcher_->addPath(path_);
+}
+
+void DirectoryWatch::postpone()
+{
+    pending_ = held_ = true;
+    quiet_->start(HeldRetryMs);
 }
 
 void DirectoryWatch::changed()

@@ -36,6 +36,8 @@ public:
     bool held() const { return held_; }
 
     std::function<void()> onChange;
+    // Called from onChange when the report cannot be acted on now: it is given again soon.
+    void postpone();
 
 private:
     void changed();

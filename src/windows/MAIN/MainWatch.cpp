@@ -56,6 +56,10 @@ void MainForm::ShownDir_Change()
     const QString dir = FileList.path();
     if (dir.isEmpty())
         return;
+    if (GRID_Loading()) {
+        ShownDirWatch.postpone();
+        return;
+    }
     if (!MAIN_DirExists(dir)) {
         // The directory itself went: show the nearest one that is still there.
         QString up = parentOf(dir);
