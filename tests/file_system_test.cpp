@@ -408,7 +408,7 @@ void makeDirectoryEntries(const QString& d)
     ASSERT_EQ(::symlink("sub", bytesOf(d, "linked-dir.ico").constData()), 0);
 }
 
-TEST(SpecialFiles, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesOnce)
+TEST(UnusualEntries, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesOnce)
 {
     ProgramDir prog;
     EndRecorder end;
@@ -443,7 +443,7 @@ TEST(SpecialFiles, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesOnc
     EXPECT_EQ(f.FileLabel.label()->text(), QString("b") + QChar(0xFFFD) + ".ico");
 }
 
-TEST(SpecialFiles, TheDirectoryListShowsOnlyDirectoriesAfterFollowingLinks)
+TEST(UnusualEntries, TheDirectoryListShowsOnlyDirectoriesAfterFollowingLinks)
 {
     ProgramDir prog;
     EndRecorder end;
@@ -474,7 +474,7 @@ TEST(SpecialFiles, TheDirectoryListShowsOnlyDirectoriesAfterFollowingLinks)
     EXPECT_TRUE(readFile(prog.path() + "/zintar.ini").contains(bytesOf(tmp.path(), "d\xff") + "\r\n"));
 }
 
-TEST(SpecialFiles, ASavedDirectoryWhoseNameIsNotUtf8OpensAgain)
+TEST(UnusualEntries, ASavedDirectoryWhoseNameIsNotUtf8OpensAgain)
 {
     ProgramDir prog;
     EndRecorder end;
@@ -488,7 +488,7 @@ TEST(SpecialFiles, ASavedDirectoryWhoseNameIsNotUtf8OpensAgain)
     EXPECT_EQ(f.IconEntries.size(), 1u);
 }
 
-TEST(SpecialFiles, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
+TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
 {
     ProgramDir prog;
     EndRecorder end;

@@ -15,8 +15,6 @@ echo "not an icon" > "$icons/broken.ico"
 echo "neither" > "$icons/damaged.ico"
 printf '[App]\r\nLast Dir=%s\r\n' "$icons" > "$prog/zintar.ini"
 
-failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
 
 # Every bad-file window seen so far, by window id; a new one is counted and closed.
 seen=" "

@@ -32,8 +32,6 @@ BackgroundNormal=42,46,50
 ForegroundNormal=252,252,252
 EOF
 
-failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
 # The darkest and lightest grey level inside a rectangle of the last screenshot, relative
 # to the client area of window $1: x y w h -> "darkest lightest".
 cat > "$work/levels.py" <<'EOF'

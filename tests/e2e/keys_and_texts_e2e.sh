@@ -18,8 +18,6 @@ e2e_icon "$icons/$long" blue
 echo "not an icon" > "$icons/<i>broken.ico"
 printf '[App]\r\nLast Dir=%s\r\n' "$icons" > "$prog/zintar.ini"
 
-failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
 keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; shift; xdotool key --clearmodifiers --delay 120 "$@"; }
 # A visible window named $1 other than window $2.
 other_window() {

@@ -110,3 +110,23 @@ e2e_shot() {
 e2e_icon() {
     convert -size 32x32 "xc:$2" "$1" 2>/dev/null || cp "$E2E_BIN/../resources/icons/program.ico" "$1"
 }
+
+# Screens read back as pixels: e2e_grab takes the screen into $work/shot.ppm (and, given a
+# name, a PNG of it into $OUT); e2e_pixels prints the colours at "x,y" points of it.
+e2e_grab() {
+    [ -n "${1:-}" ] && import -window root "$OUT/$1.png" 2>/dev/null
+    import -window root -depth 8 "$work/shot.ppm" 2>/dev/null
+}
+e2e_pixels() { python3 "$(dirname "${BASH_SOURCE[0]}")/pixels.py" "$work/shot.ppm" "$@"; }
+
+# The screen position of window $1's client area, into OX and OY.
+e2e_origin() {
+    local info
+    info=$(xwininfo -id "$1")
+    OX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    OY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+}
+
+# A check that counts its failures in $failures and goes on: check 'COMMAND' "message".
+failures=0
+check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }

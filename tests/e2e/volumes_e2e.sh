@@ -172,8 +172,6 @@ dialog() {  # waits for a window named $1 other than the main window; prints its
     done
     return 1
 }
-failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
 GREEN=30,200,60
 BLUE=40,60,230
 

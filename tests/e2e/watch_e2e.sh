@@ -33,34 +33,9 @@ for i in $(seq 0 29); do
 done
 
 # Pixel colours of a screenshot: "x,y ..." -> "r,g,b ...".
-cat > "$work/pixels.py" <<'EOF'
-import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b'#':
-        while data[pos:pos + 1] != b'\n':
-            pos += 1
-        continue
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-w = int(fields[1])
-print(' '.join('%d,%d,%d' % tuple(data[pos + (y * w + x) * 3:pos + (y * w + x) * 3 + 3])
-               for x, y in (map(int, a.split(',')) for a in sys.argv[2:])))
-EOF
-grab() { import -window root -depth 8 "$work/shot.ppm" 2>/dev/null; }
-pixels() { python3 "$work/pixels.py" "$work/shot.ppm" "$@"; }
-origin() {  # client area origin of window $1 on the screen -> OX OY
-    local info
-    info=$(xwininfo -id "$1")
-    OX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
-    OY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
-}
+grab() { e2e_grab; }
+pixels() { e2e_pixels "$@"; }
+origin() { e2e_origin "$1"; }
 # Centre of grid cell k (4 rows), from the layout: IconPicture at 2760, 300 twips inside a
 # one-pixel border, cells at 600 twips pitch from 70, 32 pixels square.
 cell_centre() {
@@ -74,8 +49,6 @@ frame_point() {
 }
 colour_of() { printf '%d,%d,90' $((10 + 6 * $1)) $((200 - 4 * $1)); }
 
-failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
 
 printf '[App]\r\nLast Dir=%s\r\n' "$work/shown" > "$prog/zintar.ini"
 (cd "$work" && exec "$prog/zintara") > "$OUT/zintara.log" 2>&1 &

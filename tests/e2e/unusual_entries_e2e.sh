@@ -8,20 +8,9 @@
 #
 # Arguments: the program's directory (bin), an output directory for screenshots.
 set -u
-E2E_BIN=$1
-OUT=$2
-mkdir -p "$OUT"
-OUT=$(cd "$OUT" && pwd)
 . "$(dirname "$0")/lib.sh"
-for tool in xdotool xwininfo xclip import python3; do
-    command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is missing (scripts/install-deps.sh)"
-done
-e2e_start_display
-
-work=$(mktemp -d)
-prog="$work/program"
-e2e_program_dir "$prog"
-icons="$work/special"
+e2e_begin "$@" xdotool xwininfo xclip import python3
+icons="$work/unusual"
 mkdir -p "$icons"
 
 # Good icon i is 32 x 32 in the colour (10 + 8i, 200 - 6i, 60). Icons 0..13 are a00..a13.ico;
@@ -52,34 +41,9 @@ s.bind(d + b'/c-socket.ico')
 EOF
 [ "$(ls -A "$icons" | wc -l)" = 20 ] || e2e_fail "the fixture does not hold 20 entries"
 
-cat > "$work/pixels.py" <<'EOF'
-import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b'#':
-        while data[pos:pos + 1] != b'\n':
-            pos += 1
-        continue
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-w = int(fields[1])
-print(' '.join('%d,%d,%d' % tuple(data[pos + (y * w + x) * 3:pos + (y * w + x) * 3 + 3])
-               for x, y in (map(int, a.split(',')) for a in sys.argv[2:])))
-EOF
-shot() { import -window root "$OUT/$1.png" 2>/dev/null; import -window root -depth 8 "$work/shot.ppm" 2>/dev/null; }
-pixels() { python3 "$work/pixels.py" "$work/shot.ppm" "$@"; }
-origin() {
-    local info
-    info=$(xwininfo -id "$1")
-    OX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
-    OY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
-}
+shot() { e2e_grab "$1"; }
+pixels() { e2e_pixels "$@"; }
+origin() { e2e_origin "$1"; }
 # Centre of grid cell k (4 rows): IconPicture at 2760, 300 twips inside a one-pixel border,
 # cells at 600 twips pitch from 70, 32 pixels square.
 cell_centre() {
@@ -98,8 +62,6 @@ press_until_gone() {
     done
     return 1
 }
-failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
 
 printf '[App]\r\nLast Dir=%s\r\n' "$icons" > "$prog/zintar.ini"
 (cd "$work" && exec "$prog/zintara") > "$OUT/zintara.log" 2>&1 &
@@ -108,11 +70,11 @@ e2e_pids+=($pid)
 main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
 bad=$(e2e_wait_window '^Bad File List$') || e2e_fail "no bad-file window for a page with a FIFO, a socket and links"
 sleep 0.8
-shot special-files-with-bad-file-window
+shot unusual-entries-with-bad-file-window
 press_until_gone "$bad" '^Bad File List$' Return || e2e_fail "Return did not close the bad-file window"
 sleep 1
 check '! xdotool search --onlyvisible --name "^Bad File List$" >/dev/null' "a second bad-file window for the same page"
-shot special-files-grid
+shot unusual-entries-grid
 
 origin "$main"
 points=()
@@ -173,4 +135,4 @@ check '! xdotool search --onlyvisible --name "^Bad File List$" >/dev/null' "a ba
 e2e_quit "$main" "$pid" || e2e_fail "Alt+Q did not end the program"
 rm -rf "$work"
 [ "$failures" = 0 ] || e2e_fail "$failures checks failed (screenshots in $OUT)"
-echo "special files e2e passed"
+echo "unusual entries e2e passed"
