@@ -31,20 +31,6 @@ void touch(const QString& dir, const QByteArray& name)
     ::close(fd);
 }
 
-void makeSocket(const QString& dir, const QByteArray& name)
-{
-    // A socket's path must fit sun_path: bind relative to the directory.
-    const QString here = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir));
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(s, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(s);
-    QDir::setCurrent(here);
-}
 
 // name -> whether the listing says it is a directory
 std::map<QByteArray, bool> kinds(const rt::DirListing& l)
@@ -75,7 +61,7 @@ TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
     ASSERT_EQ(::symlink("/dev/zero", native(d, "zero.ico").constData()), 0);
     ASSERT_EQ(::mkfifo(native(d, "fifo.ico").constData(), 0644), 0);
     ASSERT_EQ(::symlink("fifo.ico", native(d, "to-fifo").constData()), 0);
-    makeSocket(d, "socket.ico");
+    ASSERT_TRUE(makeSocket(d, "socket.ico"));
     touch(d, "caf\xe9.ico");
     ASSERT_EQ(::mkdir(native(d, "dir\xff").constData(), 0755), 0);
 

@@ -365,19 +365,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, GoneVolume, ::testing::Bool(),
 
 // ---- every icon file accounted for --------------------------------------------------------------
 
-void makeSocket(const QString& dir, const QByteArray& name)
-{
-    const QString here = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir));
-    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(s, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(s);
-    QDir::setCurrent(here);
-}
 
 // 14 good icons a00..a13.ico, two good ones whose names are not UTF-8, a FIFO, a socket, a
 // dangling link and a link to /dev/zero; besides them directories and links that are not
@@ -389,7 +376,7 @@ void makeTwentyEntries(const QString& d)
     writeBytes(bytesOf(d, "b\xe9.ico"), iconBytes(QColor(200, 0, 0)));
     writeBytes(bytesOf(d, "b\xff\xfe.ico"), iconBytes(QColor(0, 200, 0)));
     ASSERT_EQ(::mkfifo(bytesOf(d, "c-fifo.ico").constData(), 0644), 0);
-    makeSocket(d, "c-socket.ico");
+    ASSERT_TRUE(makeSocket(d, "c-socket.ico"));
     ASSERT_EQ(::symlink("/nowhere/at/all", bytesOf(d, "c-dangling.ico").constData()), 0);
     ASSERT_EQ(::symlink("/dev/zero", bytesOf(d, "c-zero.ico").constData()), 0);
 }

@@ -210,17 +210,8 @@ QStringList mixedFiles(const QString& dir)
     EXPECT_TRUE(QDir().mkpath(dir + "/folder.ico"));
     paths << dir + "/fifo.ico" << dir + "/dangling.ico" << dir + "/zero.ico" << dir + "/folder.ico"
           << dir + "/vanished.ico";
-    const QByteArray sock = QFile::encodeName(dir + "/socket.ico");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    if (fd >= 0 && sock.size() < qsizetype(sizeof addr.sun_path)) {
-        std::memcpy(addr.sun_path, sock.constData(), size_t(sock.size()));
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-            paths << dir + "/socket.ico";
-    }
-    if (fd >= 0)
-        ::close(fd);
+    if (makeSocket(dir, "socket.ico"))
+        paths << dir + "/socket.ico";
     return paths;
 }
 

@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QWidget>
 #include <private/qguiapplication_p.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
@@ -136,6 +140,24 @@ void showAndPaint(rt::Form& form)
     form.show(rt::Modeless);
     (void)QTest::qWaitForWindowExposed(form.window());
     settle();
+}
+
+bool makeSocket(const QString& dir, const QByteArray& name)
+{
+    sockaddr_un addr{};
+    if (name.size() >= qsizetype(sizeof addr.sun_path))
+        return false;
+    const QString here = QDir::currentPath();
+    if (!QDir::setCurrent(dir))
+        return false;
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    if (s >= 0)
+        ::close(s);
+    QDir::setCurrent(here);
+    return bound;
 }
 
 QStringList itemsOf(const rt::ListBox& list)

@@ -99,6 +99,9 @@ QByteArray iconBytes(const QColor& color);
 // Writes files into `dir`: each valid icon, then each broken one (text content).
 void writeIcons(const QString& dir, const QStringList& goodNames, const QStringList& badNames = {});
 void writeFile(const QString& path, const QByteArray& bytes);
+// A Unix socket named `name` (raw bytes) in `dir`, bound relative to it so that a long
+// directory path still fits; false when it cannot be made.
+bool makeSocket(const QString& dir, const QByteArray& name);
 // The bytes of a file, or "<unreadable>" when it cannot be read.
 QByteArray readFile(const QString& path);
 
