@@ -2,7 +2,7 @@
 // plugin, which decodes every frame (QImageReader, jumpToNextImage) before one is picked,
 // and against its floor, the system calls alone of reading the file (open, one read, close).
 // At the end the ratios: ours / Qt's plugin and ours / the floor, by input.
-#include "platform/IconReader.h"
+#include "ico/IconReader.h"
 
 #include "IcoWriter.h"
 
@@ -102,7 +102,7 @@ QImage viaQtPlugin(const QString& path, int px)
 
 void Ours(benchmark::State& state, const char* input, int cell, double dpr)
 {
-    const QString path = inputs.at(input);
+    const QByteArray path = QFile::encodeName(inputs.at(input));
     for (auto _ : state) {
         rt::ico::Decoded d = rt::ico::readIconFile(path, cell, dpr);
         if (!d) {

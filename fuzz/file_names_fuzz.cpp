@@ -2,8 +2,8 @@
 // those bytes, be plain text exactly when the bytes are valid UTF-8 (and then equal Qt's
 // reading of them), and show as many characters as it holds. Patterns must answer without
 // fault on any name.
-#include "platform/DirectoryReader.h"
-#include "platform/FileNames.h"
+#include "platform/files/DirectoryReader.h"
+#include "platform/files/FileNames.h"
 
 #include <QString>
 #include <cstddef>

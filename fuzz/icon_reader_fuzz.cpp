@@ -2,7 +2,7 @@
 // ends either in a clean failure with a reason or in a picture of exactly the cell's size,
 // with one frame of its inventory marked as the one drawn; and that the same bytes read as
 // a file (through a memory file) give the same result.
-#include "platform/IconReader.h"
+#include "ico/IconReader.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const int fd = memfd_create("icon", MFD_CLOEXEC);
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
         return 0;
-    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(fd);
+    static const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
     const rt::ico::Decoded fromFile = rt::ico::readIconFile(path, 32, 1.0);
     const rt::ico::Decoded fromMemory = rt::ico::decodeIcon(data, qsizetype(size), 32, 1.0);
     checkShape(fromFile, 32, 1.0);

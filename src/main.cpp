@@ -1,7 +1,8 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/IconInfo.h"
-#include "platform/ApplicationLook.h"
+#include "platform/access/Accessibility.h"
+#include "platform/forms/ApplicationLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     // The program ends through its quit routine, never by the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
     rt::fonts::initApplicationLook();
+    rt::accessibility::install();
     APP_Start(commandLine.start);
     return QApplication::exec();
 }

@@ -5,8 +5,8 @@
 #include "help/HelpAccess.h"
 #include "lists/BadFileList.h"
 #include "lists/ListStrings.h"
-#include "platform/ListBox.h"
-#include "platform/Seams.h"
+#include "platform/controls/ListBox.h"
+#include "platform/base/Seams.h"
 #include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 

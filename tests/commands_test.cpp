@@ -4,12 +4,12 @@
 
 #include "app/App.h"
 #include "grid/Grid.h"
-#include "platform/Clipboard.h"
-#include "platform/Directories.h"
-#include "platform/MessageBox.h"
-#include "platform/PictureControls.h"
-#include "platform/Seams.h"
-#include "platform/SimpleControls.h"
+#include "platform/services/Clipboard.h"
+#include "platform/files/Directories.h"
+#include "platform/services/MessageBox.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/base/Seams.h"
+#include "platform/controls/SimpleControls.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/MAIN/MainForm.h"
 

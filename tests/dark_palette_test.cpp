@@ -5,8 +5,8 @@
 
 #include "lists/BadFileList.h"
 #include "lists/ListStrings.h"
-#include "platform/ListBox.h"
-#include "platform/Seams.h"
+#include "platform/controls/ListBox.h"
+#include "platform/base/Seams.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

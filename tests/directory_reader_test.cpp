@@ -3,8 +3,8 @@
 // and the listing the directory and file lists share.
 #include "TestSupport.h"
 
-#include "platform/DirectoryReader.h"
-#include "platform/FileNames.h"
+#include "platform/files/DirectoryReader.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // One fault, one text: whichever list control or directory change meets a directory that
 // is missing (or not a directory) or that cannot be listed, the user reads the same words.
 #include "TestSupport.h"
-#include "platform/Control.h"
-#include "platform/DirList.h"
-#include "platform/Directories.h"
-#include "platform/Error.h"
-#include "platform/FileList.h"
-#include "platform/Form.h"
+#include "platform/forms/Control.h"
+#include "platform/controls/DirList.h"
+#include "platform/files/Directories.h"
+#include "platform/base/Error.h"
+#include "platform/controls/FileList.h"
+#include "platform/forms/Form.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // byte is kept, so the string gives back the real bytes and shows U+FFFD there.
 #include "TestSupport.h"
 
-#include "platform/FileNames.h"
+#include "platform/files/FileNames.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "help/HelpAccess.h"
-#include "platform/Form.h"
-#include "platform/MessageBox.h"
-#include "platform/Seams.h"
-#include "platform/WinHelp.h"
+#include "platform/forms/Form.h"
+#include "platform/services/MessageBox.h"
+#include "platform/base/Seams.h"
+#include "platform/services/WinHelp.h"
 
 #include <QDir>
 #include <QFile>

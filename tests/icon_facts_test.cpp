@@ -4,8 +4,9 @@
 // without a display and ends with 0 only when every file is good.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "platform/IconReader.h"
-#include "platform/PictureControls.h"
+#include "ico/IconReader.h"
+#include "platform/files/FileNames.h"
+#include "platform/controls/PictureControls.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -98,7 +99,7 @@ struct Fixtures {
 class IconFacts : public ::testing::Test {
 protected:
     QString at(const QString& name) const { return dir.path() + "/" + name; }
-    QString reasonOf(const QString& name) const { return rt::ico::readIconFile(at(name)).error; }
+    QString reasonOf(const QString& name) const { return rt::ico::readIconFile(rt::NameToBytes(at(name))).error; }
 
     ProgramDir program;
     QTemporaryDir dir;

@@ -1,8 +1,8 @@
 // The icon reader against icons written by an independent tool (icoutils' icotool), from
 // pictures the tests draw, and against hand-broken copies of them.
-#include "platform/IconReader.h"
-#include "platform/Error.h"
-#include "platform/Picture.h"
+#include "ico/IconReader.h"
+#include "platform/base/Error.h"
+#include "platform/pictures/Picture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,9 +27,14 @@
 
 using rt::ico::Decoded;
 using rt::ico::decodeIcon;
-using rt::ico::readIconFile;
 
 namespace {
+
+// The reader by a test's own file name (temporary directories have plain names).
+Decoded readIconFile(const QString& path, int cellSize = 32, qreal dpr = 1.0)
+{
+    return rt::ico::readIconFile(QFile::encodeName(path), cellSize, dpr);
+}
 
 // ---- writing fixtures -------------------------------------------------------------------
 

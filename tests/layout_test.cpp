@@ -1,11 +1,11 @@
 // The three windows are laid out as designed: every control's place, size, text, tab
 // index and visibility, and the windows' own captions, sizes and frames.
 #include "TestSupport.h"
-#include "platform/Canvas.h"
-#include "platform/Control.h"
-#include "platform/DriveList.h"
-#include "platform/PictureControls.h"
-#include "platform/SimpleControls.h"
+#include "platform/forms/Canvas.h"
+#include "platform/forms/Control.h"
+#include "platform/controls/DriveList.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/controls/SimpleControls.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

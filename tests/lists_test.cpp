@@ -2,9 +2,9 @@
 #include "TestSupport.h"
 #include "lists/BadFileList.h"
 #include "lists/ListStrings.h"
-#include "platform/ListBox.h"
-#include "platform/Seams.h"
-#include "platform/Form.h"
+#include "platform/controls/ListBox.h"
+#include "platform/base/Seams.h"
+#include "platform/forms/Form.h"
 #include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 

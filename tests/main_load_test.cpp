@@ -4,8 +4,8 @@
 
 #include "app/App.h"
 #include "grid/Grid.h"
-#include "platform/Drives.h"
-#include "platform/Directories.h"
+#include "platform/files/Drives.h"
+#include "platform/files/Directories.h"
 #include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

@@ -1,5 +1,5 @@
-#include "platform/MessageBox.h"
-#include "platform/Seams.h"
+#include "platform/services/MessageBox.h"
+#include "platform/base/Seams.h"
 #include <gtest/gtest.h>
 
 TEST(Services, MsgBoxWithoutTitleCarriesProgramTitle)

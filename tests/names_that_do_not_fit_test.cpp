@@ -5,8 +5,8 @@
 #include "TestSupport.h"
 
 #include "grid/Grid.h"
-#include "platform/DirList.h"
-#include "platform/PictureControls.h"
+#include "platform/controls/DirList.h"
+#include "platform/controls/PictureControls.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 

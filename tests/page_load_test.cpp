@@ -7,15 +7,17 @@
 #include "app/App.h"
 #include "grid/Grid.h"
 #include "lists/BadFileList.h"
-#include "platform/Error.h"
-#include "platform/IconReader.h"
-#include "platform/ListBox.h"
-#include "platform/PageLoad.h"
-#include "platform/Picture.h"
-#include "platform/PictureControls.h"
-#include "platform/Seams.h"
-#include "platform/SimpleControls.h"
-#include "platform/Workers.h"
+#include "platform/base/Error.h"
+#include "ico/IconReader.h"
+#include "platform/files/FileNames.h"
+#include "platform/controls/ListBox.h"
+#include "platform/forms/FramePacer.h"
+#include "platform/pictures/PageLoad.h"
+#include "platform/pictures/Picture.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/base/Seams.h"
+#include "platform/controls/SimpleControls.h"
+#include "platform/threads/Workers.h"
 #include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
@@ -238,7 +240,7 @@ TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
     QStringList expectedBad;
     std::vector<QImage> expected;
     for (int i = 0; i < n; ++i) {
-        const rt::ico::Decoded alone = rt::ico::readIconFile(page[i], rt::PictureCellPixels, dpr);
+        const rt::ico::Decoded alone = rt::ico::readIconFile(rt::NameToBytes(page[i]), rt::PictureCellPixels, dpr);
         expected.push_back(alone ? alone.image : form.LoadErrorIconImage.picture().image());
         if (!alone)
             expectedBad << GRID_FileNameOf(page[i]);
@@ -332,7 +334,7 @@ TEST_F(PageLoading, EachCellWaitsForItsOwnPictureWhileTheWindowRepaints)
     EXPECT_EQ(visibleWhenHeld, 4);  // cells 0 .. 3 were up, cell 4 waited for its picture
     EXPECT_GE(paintsWhileHeld, 1);
     EXPECT_EQ(visibleCells(), 10);
-    const rt::ico::Decoded alone = rt::ico::readIconFile(page[4], rt::PictureCellPixels, rt::PictureScreenRatio());
+    const rt::ico::Decoded alone = rt::ico::readIconFile(rt::NameToBytes(page[4]), rt::PictureCellPixels, rt::PictureScreenRatio());
     ASSERT_TRUE(alone);
     EXPECT_EQ(form.IconImage[4].picture().image(), alone.image);
     EXPECT_TRUE(badWindows.empty());
@@ -384,7 +386,8 @@ TEST_F(PageLoading, APageLeftBeforeItFinishedCancelsTheReadsNotStarted)
     {
         ReadGate gate([](const QString&) { return true; });
         {
-            rt::PageLoad load(form.IconPicture, std::vector<QString>(page.begin(), page.end()));
+            rt::FramePacer pacer(form.IconPicture);
+            rt::PageLoad load(std::vector<QString>(page.begin(), page.end()));
             gate.waitHeld(workers);  // every worker is in a read; the rest are queued
         }
         gate.open();
@@ -405,7 +408,7 @@ TEST_F(PageLoading, ALoadOutsideAPageGivesThePictureOrTheReason)
 {
     const QString good = goodIcons(1, "alone").first();
     const rt::Picture p = rt::LoadPicture(good);
-    EXPECT_EQ(p.image(), rt::ico::readIconFile(good, rt::PictureCellPixels, rt::PictureScreenRatio()).image);
+    EXPECT_EQ(p.image(), rt::ico::readIconFile(rt::NameToBytes(good), rt::PictureCellPixels, rt::PictureScreenRatio()).image);
     writeFile(file("broken.ico"), "no icon");
     EXPECT_THROW(rt::LoadPicture(file("broken.ico")), rt::Error);
     EXPECT_THROW(rt::LoadPicture(file("missing.ico")), rt::Error);

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "platform/ProfileFile.h"
+#include "platform/files/ProfileFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // decided from the program's own directory and never from the current one.
 #include "TestSupport.h"
 
-#include "platform/ProgramFiles.h"
-#include "platform/Seams.h"
+#include "platform/files/ProgramFiles.h"
+#include "platform/base/Seams.h"
 
 #include <QDir>
 #include <QFile>

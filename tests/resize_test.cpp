@@ -4,7 +4,7 @@
 // column, once, without telling its bad files again.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "platform/Control.h"
+#include "platform/forms/Control.h"
 #include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 #include "settings/SavedSettings.h"
 
-#include "platform/Directories.h"
-#include "platform/MessageBox.h"
-#include "platform/Seams.h"
+#include "platform/files/Directories.h"
+#include "platform/services/MessageBox.h"
+#include "platform/base/Seams.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 // written by another user (root) keeps its owner, group and mode, and a run leaves no
 // temporary file behind.
 #include "TestSupport.h"
-#include "platform/ProfileFile.h"
+#include "platform/files/ProfileFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

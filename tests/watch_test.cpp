@@ -5,7 +5,7 @@
 // files already reported in this visit of the directory are not reported again.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "platform/Picture.h"
+#include "platform/pictures/Picture.h"
 #include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

@@ -3,8 +3,8 @@
 // where they went, anywhere on the surface (across the tiles that index them, at negative
 // places, partly outside); the single-line border around the box.
 #include "TestSupport.h"
-#include "platform/PictureControls.h"
-#include "platform/Form.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/forms/Form.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 #include "app/IconInfo.h"
 
 #include "grid/Grid.h"
-#include "platform/IconReader.h"
+#include "ico/IconReader.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 
@@ -10,7 +11,7 @@ IconInfo APP_IconInfo(const QStringList& files, const QString& currentDir)
     IconInfo info;
     for (const QString& file : files) {
         // The picture a cell would show at the usual density; the reader names the frames.
-        const rt::ico::Decoded d = rt::ico::readIconFile(QDir(currentDir).absoluteFilePath(file), 32, 1.0);
+        const rt::ico::Decoded d = rt::ico::readIconFile(rt::NameToBytes(QDir(currentDir).absoluteFilePath(file)), 32, 1.0);
         if (d) {
             info.text += file + QStringLiteral(": good: ") + GRID_FramesText(d.frames) + '\n';
         } else {

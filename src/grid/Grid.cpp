@@ -2,11 +2,12 @@
 
 #include "lists/BadFileList.h"
 #include "lists/ListStrings.h"
-#include "platform/Error.h"
-#include "platform/Events.h"
-#include "platform/FileList.h"
-#include "platform/PageLoad.h"
-#include "platform/PictureControls.h"
+#include "platform/base/Error.h"
+#include "platform/forms/Events.h"
+#include "platform/forms/FramePacer.h"
+#include "platform/controls/FileList.h"
+#include "platform/pictures/PageLoad.h"
+#include "platform/controls/PictureControls.h"
 #include "testing/TestAccess.h"
 
 #include <QLocale>
@@ -128,7 +129,8 @@ void GRID_Load(const std::vector<IconEntry>& entries)
     {
         // The runtime reads the page's pictures ahead on every core and paces the screen
         // to its frames; the cells still come one by one, each with its own picture.
-        rt::PageLoad page(*Surface.IconPicture, fileNamesOf(entries));
+        rt::FramePacer pacer(*Surface.IconPicture);
+        rt::PageLoad page(fileNamesOf(entries));
         for (int i = 0; i < n; ++i) {
             rt::Image& cell = (*Surface.IconImage)[i];
             const CellPos pos = GRID_CellPos(i);

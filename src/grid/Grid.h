@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/IconReader.h"
+#include "ico/IconReader.h"
 
 #include <QList>
 #include <QString>

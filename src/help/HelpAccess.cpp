@@ -1,8 +1,8 @@
 #include "help/HelpAccess.h"
 
-#include "platform/Form.h"
-#include "platform/MessageBox.h"
-#include "platform/WinHelp.h"
+#include "platform/forms/Form.h"
+#include "platform/services/MessageBox.h"
+#include "platform/services/WinHelp.h"
 
 #include <QString>
 

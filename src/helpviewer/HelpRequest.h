@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/HelpCommands.h"
+#include "platform/base/HelpCommands.h"
 
 #include <QString>
 #include <QStringList>

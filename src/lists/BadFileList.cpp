@@ -1,7 +1,7 @@
 #include "lists/BadFileList.h"
 
 #include "lists/ListStrings.h"
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 #include "testing/TestAccess.h"
 
 #include <QSet>

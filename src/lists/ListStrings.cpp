@@ -1,6 +1,6 @@
 #include "lists/ListStrings.h"
 
-#include "platform/ListBox.h"
+#include "platform/controls/ListBox.h"
 
 namespace {
 

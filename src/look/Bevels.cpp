@@ -1,9 +1,9 @@
 #include "look/Bevels.h"
 
-#include "platform/Canvas.h"
-#include "platform/Control.h"
-#include "platform/Form.h"
-#include "platform/Units.h"
+#include "platform/forms/Canvas.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/base/Units.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "settings/ProfileAccess.h"
 
-#include "platform/ProfileFile.h"
-#include "platform/Directories.h"
-#include "platform/MessageBox.h"
+#include "platform/files/ProfileFile.h"
+#include "platform/files/Directories.h"
+#include "platform/services/MessageBox.h"
 
 namespace {
 

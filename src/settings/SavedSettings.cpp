@@ -2,8 +2,8 @@
 
 #include "settings/ProfileAccess.h"
 
-#include "platform/Directories.h"
-#include "platform/ProgramFiles.h"
+#include "platform/files/Directories.h"
+#include "platform/files/ProgramFiles.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Helpers shared by the in-process window tests: scripted answers where a person would
 // answer, small real fixtures on disk, and waiting for a window to be on screen.
-#include "platform/Form.h"
-#include "platform/Canvas.h"
-#include "platform/Seams.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Canvas.h"
+#include "platform/base/Seams.h"
 
 #include <QAccessible>
 #include <QByteArray>

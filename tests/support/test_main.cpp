@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/access/Accessibility.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // As the program does at start-up: screen readers are told about the windows.
+    rt::accessibility::install();
     testing_support::installUnexpectedMessageBoxGuard();
     return RUN_ALL_TESTS();
 }

@@ -1,10 +1,10 @@
 #include "windows/ABOUT/AboutForm.h"
 
 #include "look/Bevels.h"
-#include "platform/ApplicationLook.h"
-#include "platform/Colors.h"
-#include "platform/SimpleControls.h"
-#include "platform/StoredIcons.h"
+#include "platform/forms/ApplicationLook.h"
+#include "platform/base/Colors.h"
+#include "platform/controls/SimpleControls.h"
+#include "platform/pictures/StoredIcons.h"
 
 namespace {
 using rt::colors::LightGrey;

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/PictureControls.h"
-#include "platform/SimpleControls.h"
-#include "platform/Form.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/controls/SimpleControls.h"
+#include "platform/forms/Form.h"
 
 // The frameless About panel: the product name, the program icon, the version and what the
 // program is for.

@@ -3,8 +3,8 @@
 #include "help/HelpAccess.h"
 #include "lists/BadFileList.h"
 #include "look/Bevels.h"
-#include "platform/ApplicationLook.h"
-#include "platform/Colors.h"
+#include "platform/forms/ApplicationLook.h"
+#include "platform/base/Colors.h"
 
 namespace {
 using rt::colors::LightGrey;

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/ListBox.h"
-#include "platform/SimpleControls.h"
-#include "platform/Form.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/SimpleControls.h"
+#include "platform/forms/Form.h"
 
 // Lists the icon files of the page just loaded that could not be shown.
 class BadFileListForm : public rt::Form {

@@ -2,9 +2,9 @@
 #include "windows/MAIN/MainForm.h"
 
 #include "help/HelpAccess.h"
-#include "platform/Clipboard.h"
-#include "platform/FileNames.h"
-#include "platform/MessageBox.h"
+#include "platform/services/Clipboard.h"
+#include "platform/files/FileNames.h"
+#include "platform/services/MessageBox.h"
 #include "windows/ABOUT/AboutForm.h"
 
 void MainForm::CopyBtn_Click()

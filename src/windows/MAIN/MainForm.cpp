@@ -1,7 +1,7 @@
 #include "windows/MAIN/MainForm.h"
 
-#include "platform/Colors.h"
-#include "platform/StoredIcons.h"
+#include "platform/base/Colors.h"
+#include "platform/pictures/StoredIcons.h"
 
 namespace {
 using rt::colors::LightGrey;
@@ -31,7 +31,7 @@ MainForm::MainForm()
       QuitBtn(this, "QuitBtn"), FileList(this, "FileList"), DirList(this, "DirList"),
       DriveList(this, "DriveList"), LoadErrorIconImage(this, "LoadErrorIconImage"),
       DrivePromptLabel(this, "DrivePromptLabel"), Label2(this, "Label2"), Label1(this, "Label1"),
-      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch(this)
+      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch([this] { return rt::ModalWindowOpen() || !enabled(); })
 {
     layout();
     connect();

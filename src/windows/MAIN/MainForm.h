@@ -1,13 +1,13 @@
 #pragma once
 #include "grid/Grid.h"
-#include "platform/Control.h"
-#include "platform/DirList.h"
-#include "platform/DirectoryWatch.h"
-#include "platform/DriveList.h"
-#include "platform/FileList.h"
-#include "platform/PictureControls.h"
-#include "platform/SimpleControls.h"
-#include "platform/Form.h"
+#include "platform/forms/Control.h"
+#include "platform/controls/DirList.h"
+#include "platform/files/DirectoryWatch.h"
+#include "platform/controls/DriveList.h"
+#include "platform/controls/FileList.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/controls/SimpleControls.h"
+#include "platform/forms/Form.h"
 
 #include <array>
 #include <functional>

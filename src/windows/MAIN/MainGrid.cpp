@@ -1,10 +1,10 @@
 // The grid's pages, the selection, the keys and the scroll bar of the main window.
 #include "windows/MAIN/MainForm.h"
 
-#include "platform/Error.h"
-#include "platform/Keys.h"
-#include "platform/Control.h"
-#include "platform/Events.h"
+#include "platform/base/Error.h"
+#include "platform/base/Keys.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Events.h"
 
 #include <algorithm>
 

@@ -3,9 +3,9 @@
 
 #include "lists/BadFileList.h"
 #include "look/Bevels.h"
-#include "platform/Error.h"
-#include "platform/Directories.h"
-#include "platform/MessageBox.h"
+#include "platform/base/Error.h"
+#include "platform/files/Directories.h"
+#include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
 
 void MainForm::onLoad()

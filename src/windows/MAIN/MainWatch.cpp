@@ -2,9 +2,9 @@
 // icon files dropped on the main window.
 #include "windows/MAIN/MainForm.h"
 
-#include "platform/Directories.h"
-#include "platform/Error.h"
-#include "platform/MessageBox.h"
+#include "platform/files/Directories.h"
+#include "platform/base/Error.h"
+#include "platform/services/MessageBox.h"
 #include "testing/TestAccess.h"
 
 namespace {

@@ -1,0 +1,56 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+// The program's own .ico reader. It parses the icon directory, ranks the valid frames by
+// the sharpest picture that fills a square cell at the screen's pixel size, and decodes
+// only the best one, falling back to the next when it turns out damaged: 1, 4, 8, 16, 24
+// and 32-bit bitmap frames (BITFIELDS with the standard masks too) with their masks, and
+// PNG frames through Qt's PNG decoder. Like the platform's picture loader it goes by
+// content: a cursor, or a whole PNG or BMP image under an .ico name, shows too. Everything
+// it cannot show is a failure with a reason, never a crash or a hang.
+namespace rt::ico {
+
+// One frame of a file as the reader saw it. For a whole PNG or BMP image the file is its
+// one frame.
+struct FrameInfo {
+    int width = 0;        // the frame's own header's size where it could be read, else the
+    int height = 0;       // directory's (whose byte 0 stands for 256)
+    int depth = 0;        // bits per pixel; 0 when nothing says
+    bool png = false;     // PNG-compressed
+    bool chosen = false;  // the frame the picture was drawn from
+    QString problem;      // why this frame cannot be shown; empty when nothing is known
+                          // against it (frames ranked below the chosen one are not decoded)
+};
+
+struct Decoded {
+    QImage image;   // ARGB32_Premultiplied, round(cellSize * dpr) pixels square, dpr set
+    QString error;  // why the file cannot be shown; empty on success
+    QList<FrameInfo> frames;  // every frame of the file in directory order, also on failure
+    explicit operator bool() const { return error.isEmpty(); }
+};
+
+// Limits that a real icon never reaches; anything beyond them is refused before allocating.
+inline constexpr int MaxFrames = 256;
+inline constexpr int MaxFrameSide = 1024;
+inline constexpr qint64 MaxFrameBytes = 8 * 1024 * 1024;
+inline constexpr int MaxCellPixels = 4096;
+// Files up to this size are read whole with one read; larger ones by the ranges needed.
+inline constexpr qint64 WholeFileBytes = 64 * 1024;
+
+// The picture for a square cell of `cellSize` logical pixels at device pixel ratio `dpr`.
+// Opens regular files only (a FIFO or device named x.ico is refused without being opened)
+// and reads a small file whole, a large one by its header, directory, frame headers and
+// the frame it draws. `path` is the file's name as the file system has it, in bytes.
+Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0);
+
+// The same for icon bytes in memory; needs no QGuiApplication.
+Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize = 32, qreal dpr = 1.0);
+
+// The frames in one line, in directory order: "32×32 32-bit · 16×16 8-bit · 256×256 PNG";
+// a frame that cannot be shown is followed by "(unreadable)".
+QString describeFrames(const QList<FrameInfo>& frames);
+
+} // namespace rt::ico

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace rt {
-
-// Processes pending window events.
-void DoEvents();
-
-} // namespace rt

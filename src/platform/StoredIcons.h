@@ -1,9 +1,0 @@
-#pragma once
-#include "platform/Picture.h"
-
-// The three icons stored with the program.
-namespace rt::icons {
-const Picture& program();
-const Picture& loadError();
-const Picture& hand();
-} // namespace rt::icons

@@ -1,0 +1,11 @@
+#include "platform/base/Seams.h"
+
+namespace rt {
+namespace {
+Seams theSeams;
+} // namespace
+
+Seams& seams() { return theSeams; }
+void ResetSeams() { theSeams = Seams{}; }
+
+} // namespace rt

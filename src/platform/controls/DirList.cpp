@@ -1,0 +1,304 @@
+#include "platform/controls/DirList.h"
+
+#include "platform/files/DirectoryReader.h"
+#include "platform/files/Directories.h"
+#include "platform/files/Drives.h"
+#include "platform/base/Error.h"
+#include "platform/files/FileNames.h"
+#include "platform/services/MessageBox.h"
+
+#include <QListWidget>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace rt {
+
+// The directory list: each entry is indented by its depth in the tree, folder icon included.
+// A tree too deep for the list's width is drawn with a narrower indent, so that the open
+// directory's entry and its subdirectories always start in the left half of the list.
+class DirListWidget : public QListWidget {
+public:
+    explicit DirListWidget(QWidget* parent);
+    static constexpr int DepthRole = Qt::UserRole + 1;
+    static constexpr int IndentPx = 8;
+    void setDeepest(int depth) { deepest_ = depth; }
+    int indentOf(int depth) const;
+    // Scrolls so that the open directory's entry is in view with as many of its
+    // subdirectories below it as fit; waits for the list to be on screen when it is not.
+    void revealCurrent();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int deepest_ = 0;
+    bool revealPending_ = false;
+};
+
+namespace {
+class IndentDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* view = dynamic_cast<const DirListWidget*>(option.widget);
+        QStyleOptionViewItem shifted(option);
+        shifted.rect.setLeft(option.rect.left() + indent(view, index));
+        shifted.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, shifted, index);
+        // The entry that has the keyboard focus wears a dotted frame whenever the list has
+        // the focus, not only after a Tab as the style would have it.
+        if (view && view->hasFocus() && index == view->currentIndex()) {
+            const bool selected = option.state & QStyle::State_Selected;
+            painter->save();
+            painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(shifted.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rwidth() += indent(dynamic_cast<const DirListWidget*>(option.widget), index);
+        return size;
+    }
+
+private:
+    static int indent(const DirListWidget* view, const QModelIndex& index)
+    {
+        const int depth = index.data(DirListWidget::DepthRole).toInt();
+        return view ? view->indentOf(depth) : depth * DirListWidget::IndentPx;
+    }
+};
+} // namespace
+
+DirListWidget::DirListWidget(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new IndentDelegate(this));
+    setIconSize(QSize(16, 16));
+}
+
+int DirListWidget::indentOf(int depth) const
+{
+    const int room = viewport()->width() / 2;
+    if (deepest_ * IndentPx <= room)
+        return depth * IndentPx;
+    return depth * room / deepest_;
+}
+
+void DirListWidget::revealCurrent()
+{
+    if (!isVisible()) {
+        revealPending_ = true;
+        return;
+    }
+    revealPending_ = false;
+    horizontalScrollBar()->setValue(0);
+    if (count() > 0)
+        scrollToItem(item(count() - 1), QAbstractItemView::EnsureVisible);
+    if (QListWidgetItem* open = currentItem())
+        scrollToItem(open, QAbstractItemView::EnsureVisible);
+}
+
+void DirListWidget::showEvent(QShowEvent* event)
+{
+    QListWidget::showEvent(event);
+    if (revealPending_)
+        revealCurrent();
+}
+
+void DirListWidget::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    if (revealPending_)
+        revealCurrent();
+}
+
+DirList::DirList(Canvas* container, QString name)
+    : Control(container, std::move(name)), list_(new DirListWidget(widgetParentIn(container)))
+{
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setUniformItemSizes(true);
+    QObject::connect(list_, &QListWidget::itemDoubleClicked,
+                     [this](QListWidgetItem* item) { activate(list_->row(item)); });
+    attach(list_);
+}
+
+DirList::~DirList()
+{
+    detach();
+    delete list_;
+}
+QWidget* DirList::widget() const { return list_; }
+QListWidget* DirList::listWidget() const { return list_; }
+
+int DirList::entryIndentPx(int row) const
+{
+    const QListWidgetItem* item = list_->item(row);
+    return item ? list_->indentOf(item->data(DirListWidget::DepthRole).toInt()) : 0;
+}
+
+void DirList::setPath(const QString& path)
+{
+    QString target = path;
+    if (drives::isDriveText(path)) {
+        // A volume unmounted since the drive list was read cannot be read.
+        if (!drives::isMounted(path))
+            throw Error(QStringLiteral("Drive cannot be read: ") + path);
+        target = drives::lastDirOn(path);
+    }
+    target = cleanDirPath(target);
+    // The reasons are worded for the user: the main window shows them as they are.
+    requireListableDir(target);
+    if (target == path_)
+        return;
+    path_ = target;
+    fill();
+    if (onChange)
+        onChange();
+}
+
+namespace {
+// The parent of a clean absolute path; "/" is its own.
+QString parentOf(const QString& p)
+{
+    const qsizetype slash = p.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : p.first(slash);
+}
+QString lastNameOf(const QString& p)
+{
+    return p == u"/" ? p : p.sliced(p.lastIndexOf(u'/') + 1);
+}
+} // namespace
+
+void DirList::fill()
+{
+    ancestors_.clear();
+    for (QString p = path_;; p = parentOf(p)) {
+        ancestors_.prepend(p);
+        if (p == u"/")
+            break;
+    }
+    // Read afresh: this is the first list of a directory change; the file list shares it.
+    fillFrom(SharedListing(path_, true));
+}
+
+std::vector<std::uint32_t> DirList::subdirsIn(const DirListing& l)
+{
+    return SortedByName(l, [&](const DirEntry& e) { return e.isDir && !IsHiddenName(l.bytesOf(e)); });
+}
+
+QStringList DirList::subdirNames() const
+{
+    QStringList names;
+    if (listing_)
+        for (std::uint32_t s : subdirs_)
+            names << listing_->nameOf(listing_->entries[s]);
+    return names;
+}
+
+void DirList::fillFrom(std::shared_ptr<const DirListing> listing)
+{
+    listing_ = std::move(listing);
+    const DirListing& l = *listing_;
+    subdirs_ = subdirsIn(l);
+
+    list_->clear();
+    const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
+    auto add = [this](const QIcon& icon, const QString& text, int depth) {
+        auto* item = new QListWidgetItem(icon, ShownText(text));
+        item->setData(DirListWidget::DepthRole, depth);
+        list_->addItem(item);
+    };
+    for (int i = 0; i < ancestors_.size(); ++i)
+        add(open, lastNameOf(ancestors_[i]), i);
+    for (std::uint32_t s : subdirs_)
+        add(closed, l.nameOf(l.entries[s]), static_cast<int>(ancestors_.size()));
+    list_->setDeepest(subdirs_.empty() ? static_cast<int>(ancestors_.size()) - 1 : static_cast<int>(ancestors_.size()));
+    list_->setCurrentRow(rowOf(-1));
+    list_->revealCurrent();
+}
+
+void DirList::refresh()
+{
+    if (path_.isEmpty())
+        return;
+    // The file list has usually just read the directory again: its listing serves here.
+    std::shared_ptr<const DirListing> now = SharedListing(path_, false);
+    if (now == listing_)
+        return;
+    const QStringList before = subdirNames();
+    std::vector<std::uint32_t> subdirs = subdirsIn(*now);
+    QStringList after;
+    for (std::uint32_t s : subdirs)
+        after << now->nameOf(now->entries[s]);
+    if (after == before) {
+        // Nothing to show anew; the list keeps its entries and its highlight.
+        listing_ = std::move(now);
+        subdirs_ = std::move(subdirs);
+        return;
+    }
+    const int index = listIndex();
+    fillFrom(std::move(now));
+    if (index < 0) {
+        setListIndex(index);
+        return;
+    }
+    const qsizetype at = after.indexOf(before.value(index));
+    if (at >= 0)
+        setListIndex(static_cast<int>(at));
+    else if (listCount() > 0)
+        setListIndex(std::min(index, listCount() - 1));
+}
+
+int DirList::rowOf(int index) const
+{
+    return static_cast<int>(ancestors_.size()) + index;
+}
+
+int DirList::indexOfRow(int row) const
+{
+    return row - static_cast<int>(ancestors_.size());
+}
+
+int DirList::listIndex() const
+{
+    return indexOfRow(list_->currentRow());
+}
+
+void DirList::setListIndex(int index)
+{
+    list_->setCurrentRow(rowOf(index));
+}
+
+QString DirList::list(int index) const
+{
+    const int row = rowOf(index);
+    if (index < 0 && row >= 0)
+        return ancestors_.at(row);
+    if (index >= 0 && index < listCount()) {
+        const QString name = listing_->nameOf(listing_->entries.at(subdirs_.at(static_cast<size_t>(index))));
+        return path_.endsWith('/') ? path_ + name : path_ + '/' + name;
+    }
+    return QString();
+}
+
+void DirList::activate(int row)
+{
+    // A double click opens the entry as assigning its path would; a directory that has
+    // gone or cannot be entered is reported and the list stays as it is.
+    const QString target = list(indexOfRow(row));
+    try {
+        setPath(target);
+    } catch (const Error& e) {
+        MsgBox(e.reason(), mb::Critical, QStringLiteral("Error"));
+    }
+}
+
+} // namespace rt

@@ -1,0 +1,115 @@
+#include "platform/controls/DriveList.h"
+
+#include "platform/forms/Canvas.h"
+#include "platform/files/Directories.h"
+#include "platform/files/Drives.h"
+#include "platform/base/Error.h"
+#include "platform/base/Units.h"
+
+#include <QComboBox>
+#include <algorithm>
+
+namespace rt {
+
+namespace {
+// A drive list that reads the volumes again just before it opens.
+class DriveCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> beforePopup;
+    void showPopup() override
+    {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+} // namespace
+
+DriveList::DriveList(Canvas* container, QString name)
+    : Control(container, std::move(name)), combo_(new DriveCombo(widgetParentIn(container)))
+{
+    combo_->setEditable(false);
+    refresh();
+    static_cast<DriveCombo*>(combo_)->beforePopup = [this] { refresh(); };
+    QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int i) { userPicked(i); });
+    attach(combo_);
+}
+
+DriveList::~DriveList()
+{
+    detach();
+    delete combo_;
+}
+QWidget* DriveList::widget() const { return combo_; }
+
+void DriveList::reload()
+{
+    const QList<drives::Volume> now = drives::volumes();
+    bool same = now.size() == combo_->count();
+    for (int i = 0; same && i < now.size(); ++i)
+        same = combo_->itemText(i) == now[i].text() && combo_->itemData(i).toString() == now[i].root;
+    if (same)
+        return;
+    // The selection is put back by the callers; the rebuild itself raises nothing.
+    syncing_ = true;
+    combo_->clear();
+    for (const drives::Volume& v : now)
+        combo_->addItem(v.text(), v.root);
+    const int kept = combo_->findText(drive_);
+    combo_->setCurrentIndex(kept);
+    syncing_ = false;
+}
+
+void DriveList::refresh()
+{
+    reload();
+    syncing_ = true;
+    combo_->setCurrentIndex(std::max(0, combo_->findData(drives::rootOf(CurDir()))));
+    drive_ = combo_->currentText();
+    syncing_ = false;
+}
+
+QString DriveList::drive() const { return drive_; }
+
+void DriveList::setDrive(const QString& drive)
+{
+    reload();
+    const int index = combo_->findData(drives::rootOf(drive));
+    if (index < 0)
+        throw Error(QStringLiteral("Device unavailable: ") + drive);
+    if (combo_->itemText(index) == drive_)
+        return;
+    syncing_ = true;
+    combo_->setCurrentIndex(index);
+    syncing_ = false;
+    drive_ = combo_->itemText(index);
+    if (onChange)
+        onChange();
+}
+
+void DriveList::userPicked(int index)
+{
+    if (syncing_ || index < 0 || combo_->itemText(index) == drive_)
+        return;
+    drive_ = combo_->itemText(index);
+    if (onChange)
+        onChange();
+}
+
+int DriveList::height() const
+{
+    return pxToTwips(combo_->height());
+}
+
+void DriveList::applyGeometry()
+{
+    if (!container())
+        return;
+    const int inset = container()->clientInset();
+    combo_->setGeometry(twipsToPx(left_) + inset, twipsToPx(top_) + inset, twipsToPx(width_),
+                        combo_->sizeHint().height());
+    height_ = pxToTwips(combo_->height());
+}
+
+} // namespace rt

@@ -1,0 +1,56 @@
+#include "platform/controls/FileList.h"
+
+#include "platform/files/DirectoryReader.h"
+#include "platform/files/Directories.h"
+
+namespace rt {
+
+FileList::FileList(Canvas* container, QString name) : Control(container, std::move(name))
+{
+    setVisible(false);
+}
+
+FileList::~FileList() = default;
+
+void FileList::setPattern(const QString& pattern)
+{
+    pattern_ = pattern;
+    if (!path_.isEmpty())
+        read(false);
+}
+
+void FileList::setPath(const QString& path)
+{
+    const QString target = cleanDirPath(path);
+    requireListableDir(target);
+    if (target == path_)
+        return;
+    path_ = target;
+    // The directory list has usually just read this directory: its listing serves here too.
+    read(false);
+    if (onPathChange)
+        onPathChange();
+}
+
+void FileList::refresh()
+{
+    read(true);
+}
+
+QString FileList::list(int index) const
+{
+    return listing_->nameOf(listing_->entries.at(order_.at(static_cast<size_t>(index))));
+}
+
+void FileList::read(bool fresh)
+{
+    listing_ = SharedListing(path_, fresh);
+    const NamePattern pattern(pattern_);
+    const DirListing& l = *listing_;
+    order_ = SortedByName(l, [&](const DirEntry& e) {
+        const std::string_view name = l.bytesOf(e);
+        return !e.isDir && !IsHiddenName(name) && pattern.matches(name);
+    });
+}
+
+} // namespace rt

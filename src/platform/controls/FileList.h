@@ -1,0 +1,43 @@
+#pragma once
+#include "platform/forms/Control.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace rt {
+
+struct DirListing;
+
+// The entries of a directory that match a pattern ("*.ico", without regard to letter
+// case) and are not directories after following links: regular files, links to them, and
+// also FIFOs, sockets, devices and dangling links, which then fail to load as pictures
+// instead of vanishing. Sorted by name without regard to letter case; hidden (dot) names
+// left out. Names that are not valid UTF-8 are kept (see FileNames.h).
+class FileList : public Control {
+public:
+    FileList(Canvas* container, QString name);
+    ~FileList() override;
+    QString pattern() const { return pattern_; }
+    void setPattern(const QString& pattern);
+    QString path() const { return path_; }
+    // Throws rt::Error when the directory cannot be read.
+    void setPath(const QString& path);
+    int listCount() const { return static_cast<int>(order_.size()); }
+    QString list(int index) const;
+    // Reads the directory again.
+    void refresh();
+    bool takesFocus() const override { return false; }
+    std::function<void()> onPathChange;
+
+private:
+    void read(bool fresh);
+    QString pattern_ = QStringLiteral("*.*");
+    QString path_;
+    std::shared_ptr<const DirListing> listing_;
+    std::vector<std::uint32_t> order_;  // positions in the listing, in list order
+};
+
+} // namespace rt

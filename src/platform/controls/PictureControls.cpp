@@ -1,0 +1,83 @@
+#include "platform/controls/PictureControls.h"
+
+#include "platform/base/Colors.h"
+#include "platform/base/Error.h"
+#include "platform/forms/SurfaceWidget.h"
+
+#include <QPainter>
+
+namespace rt {
+
+PictureBox::PictureBox(Canvas* container, QString name)
+    : Control(container, std::move(name)), surface_(new SurfaceWidget(this, widgetParentIn(container)))
+{
+    setBackColor(colors::LightGrey);
+    attach(surface_);
+}
+
+PictureBox::~PictureBox()
+{
+    detach();
+    delete surface_;
+}
+QWidget* PictureBox::widget() const { return surface_; }
+QWidget* PictureBox::surfaceWidget() const { return surface_; }
+
+void PictureBox::setBorder(bool single)
+{
+    border_ = single;
+    for (Control* child : children())
+        child->move(child->left(), child->top());
+    surfaceResized();
+    surface_->update();
+}
+
+void PictureBox::surfaceClicked()
+{
+    if (onClick)
+        onClick();
+}
+
+Image::Image(Canvas* container, QString name) : WindowlessControl(container, std::move(name)) {}
+
+Image::~Image() = default;
+
+void Image::setPicture(const Picture& picture)
+{
+    picture_ = picture;
+    if (visible() && container())
+        container()->invalidatePx(rectPx());
+}
+
+void Image::paint(QPainter& painter) const
+{
+    if (!picture_.isNull())
+        painter.drawImage(rectPx().topLeft(), picture_.image());
+}
+
+void Image::clicked()
+{
+    if (onClick)
+        onClick();
+}
+
+ImageArray::ImageArray(Canvas* container, QString name) : container_(container), name_(std::move(name))
+{
+    elements_.push_back(std::make_unique<Image>(container_, name_));
+    elements_[0]->onClick = [this] { if (onClick) onClick(0); };
+}
+
+void ImageArray::load(int index)
+{
+    if (index != count())
+        throw Error(QStringLiteral("Control array element %1 cannot be loaded").arg(index));
+    const Image& first = *elements_[0];
+    auto element = std::make_unique<Image>(container_, name_);
+    element->setVisible(false);
+    element->move(first.left(), first.top(), first.width(), first.height());
+    element->setPicture(first.picture());
+    element->onClick = [this, index] { if (onClick) onClick(index); };
+    elements_.push_back(std::move(element));
+}
+
+} // namespace rt

@@ -1,0 +1,101 @@
+#include "platform/files/Directories.h"
+
+#include "platform/files/Drives.h"
+#include "platform/base/Error.h"
+#include "platform/files/FileNames.h"
+#include "platform/base/Seams.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace rt {
+namespace {
+
+// The current directory as the program last named it (see CurDir).
+QString namedCurrent;
+
+bool sameFile(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev
+        && sa.st_ino == sb.st_ino;
+}
+
+QString resolvedCurrent()
+{
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf))
+        return NameFromBytes(QByteArray(buf));
+    return QDir::currentPath();
+}
+
+void makeCurrent(const QString& dir, const QString& failure)
+{
+    const QString named = cleanDirPath(dir);
+    if (::chdir(NameToBytes(named).constData()) != 0)
+        throw Error(failure);
+    namedCurrent = named;
+    drives::rememberDir(named);
+}
+
+} // namespace
+
+QString AppPath()
+{
+    if (seams().appPath)
+        return seams().appPath();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString CurDir()
+{
+    // Someone else (a test, a library) may have changed the directory since.
+    if (!namedCurrent.isEmpty() && sameFile(NameToBytes(namedCurrent), QByteArrayLiteral(".")))
+        return namedCurrent;
+    return resolvedCurrent();
+}
+
+void ChDir(const QString& path)
+{
+    if (path.isEmpty() || DirectoryState(path) == DirState::Missing)
+        throw Error(QStringLiteral("Directory not found: ") + path);
+    makeCurrent(path, QStringLiteral("Directory cannot be opened: ") + path);
+}
+
+void ChDrive(const QString& drive)
+{
+    makeCurrent(drives::lastDirOn(drive), QStringLiteral("Drive cannot be read: ") + drive);
+}
+
+QString cleanDirPath(const QString& path)
+{
+    QString p = QDir::cleanPath(QDir(CurDir()).absoluteFilePath(path));
+    return p.isEmpty() ? QStringLiteral("/") : p;
+}
+
+DirState DirectoryState(const QString& path)
+{
+    const QByteArray native = NameToBytes(path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return DirState::Missing;
+    return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
+}
+
+void requireListableDir(const QString& path)
+{
+    switch (DirectoryState(path)) {
+    case DirState::Missing:
+        throw Error(QStringLiteral("Directory not found: ") + path);
+    case DirState::Closed:
+        throw Error(QStringLiteral("Directory cannot be opened: ") + path);
+    case DirState::Usable:
+        break;
+    }
+}
+
+} // namespace rt

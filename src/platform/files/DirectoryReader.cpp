@@ -1,0 +1,245 @@
+#include "platform/files/DirectoryReader.h"
+
+#include "platform/files/FileNames.h"
+#include "platform/files/Mounts.h"
+#include "platform/threads/Workers.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace rt {
+namespace {
+
+bool isDotOrDotDot(const char* n)
+{
+    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
+
+// readdir tells the type of most entries; links are followed, and a file system that does
+// not say asks for a stat.
+bool isDirectory(int dirFd, const dirent& e)
+{
+    switch (e.d_type) {
+    case DT_DIR:
+        return true;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat st {};
+        return ::fstatat(dirFd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
+    default:
+        return false;
+    }
+}
+
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The sort key of a name: its lower-case form in UTF-16, appended to `keys`.
+void appendKey(std::string_view name, std::u16string& keys)
+{
+    if (isAscii(name)) {
+        for (char c : name)
+            keys.push_back(char16_t(asciiLower(c)));
+        return;
+    }
+    const QString lower = NameFromBytes(name).toLower();
+    keys.append(reinterpret_cast<const char16_t*>(lower.utf16()), size_t(lower.size()));
+}
+
+bool sameDirectory(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec
+        && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Listings this large leave megabytes freed that the allocator would otherwise keep.
+constexpr std::size_t LargeListing = 10000;
+
+} // namespace
+
+QString DirListing::nameOf(const DirEntry& e) const
+{
+    return NameFromBytes(bytesOf(e));
+}
+
+DirListing ReadDirectory(const QString& dir)
+{
+    DirListing out;
+    const QByteArray native = NameToBytes(dir);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        out.error = errno;
+        return out;
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        out.error = errno;
+        ::close(fd);
+        return out;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            out.error = errno;
+            break;
+        }
+        if (isDotOrDotDot(e->d_name))
+            continue;
+        const std::size_t size = std::strlen(e->d_name);
+        if (size > std::numeric_limits<std::uint16_t>::max()
+            || out.names.size() + size > std::numeric_limits<std::uint32_t>::max()) {
+            out.error = EOVERFLOW;
+            break;
+        }
+        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), isDirectory(fd, *e)});
+        out.names.append(e->d_name, size);
+    }
+    ::closedir(d);
+    out.names.shrink_to_fit();
+    out.entries.shrink_to_fit();
+    return out;
+}
+
+std::vector<std::uint32_t> SortedByName(const DirListing& listing,
+                                        const std::function<bool(const DirEntry&)>& keep)
+{
+    std::vector<std::uint32_t> picked;
+    for (std::uint32_t i = 0; i < listing.entries.size(); ++i)
+        if (keep(listing.entries[i]))
+            picked.push_back(i);
+
+    std::vector<std::uint32_t> order(picked.size());
+    {
+        std::u16string keys;
+        std::vector<std::uint32_t> keyStart;
+        keyStart.reserve(picked.size() + 1);
+        for (std::uint32_t i : picked) {
+            keyStart.push_back(std::uint32_t(keys.size()));
+            appendKey(listing.bytesOf(listing.entries[i]), keys);
+        }
+        keyStart.push_back(std::uint32_t(keys.size()));
+        auto keyOf = [&](std::uint32_t k) {
+            return std::u16string_view(keys.data() + keyStart[k], keyStart[k + 1] - keyStart[k]);
+        };
+        std::vector<std::uint32_t> byKey(picked.size());
+        for (std::uint32_t k = 0; k < byKey.size(); ++k)
+            byKey[k] = k;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const int c = keyOf(a).compare(keyOf(b));
+            if (c != 0)
+                return c < 0;
+            return listing.bytesOf(listing.entries[picked[a]]) < listing.bytesOf(listing.entries[picked[b]]);
+        });
+        for (std::size_t k = 0; k < byKey.size(); ++k)
+            order[k] = picked[byKey[k]];
+    }
+    ReleaseFreedMemory(listing.entries.size());
+    return order;
+}
+
+std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh)
+{
+    struct Cache {
+        QString dir;
+        struct stat identity {};
+        std::shared_ptr<const DirListing> listing;
+    };
+    static Cache cache;
+    struct stat st {};
+    // A network or FUSE directory may answer slowly or not at all: it is looked at and read
+    // on a worker while the windows repaint.
+    const bool local = mounts::onLocalFileSystem(dir);
+    auto look = [native = NameToBytes(dir)](struct stat& s) { return ::stat(native.constData(), &s) == 0; };
+    const bool known = local ? look(st) : work::Call([&] { return look(st); });
+    if (!fresh && known && cache.listing && cache.dir == dir && sameDirectory(cache.identity, st))
+        return cache.listing;
+    auto listing = std::make_shared<const DirListing>(local ? ReadDirectory(dir) : work::Call([dir] { return ReadDirectory(dir); }));
+    if (known && listing->error == 0)
+        cache = {dir, st, listing};
+    else
+        cache = {};
+    return listing;
+}
+
+void ReleaseFreedMemory(std::size_t entries)
+{
+#if defined(__GLIBC__)
+    if (entries >= LargeListing)
+        ::malloc_trim(0);
+#else
+    (void)entries;
+#endif
+}
+
+// ---- NamePattern ------------------------------------------------------------------------
+
+struct NamePattern::Part {
+    // "*" followed by plain ASCII: a suffix compared byte by byte without regard to case.
+    // Letters whose case folds also match other characters (K: Kelvin sign, S: long s) go
+    // the general way.
+    std::string suffix;
+    bool bySuffix = false;
+    QRegularExpression expression;
+};
+
+NamePattern::NamePattern(const QString& patterns)
+{
+    for (const QString& raw : patterns.split(u';', Qt::SkipEmptyParts)) {
+        const QString p = raw.trimmed();
+        if (p.isEmpty())
+            continue;
+        auto part = std::make_shared<Part>();
+        const QString tail = p.mid(1);
+        const bool simple = p.startsWith(u'*') && !tail.isEmpty()
+            && std::all_of(tail.begin(), tail.end(), [](QChar c) {
+                   const char16_t u = c.unicode();
+                   return u > 0x20 && u < 0x7F && u != '*' && u != '?' && u != '[' && u != ']' && u != '\\'
+                       && u != 'k' && u != 'K' && u != 's' && u != 'S';
+               });
+        if (simple) {
+            part->bySuffix = true;
+            for (QChar c : tail)
+                part->suffix.push_back(asciiLower(char(c.unicode())));
+        } else {
+            part->expression = QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
+        }
+        parts_.push_back(std::move(part));
+    }
+}
+
+bool NamePattern::matches(std::string_view name) const
+{
+    for (const auto& part : parts_) {
+        if (part->bySuffix) {
+            const std::string& s = part->suffix;
+            if (name.size() >= s.size()
+                && std::equal(s.begin(), s.end(), name.end() - std::ptrdiff_t(s.size()),
+                              [](char a, char b) { return a == asciiLower(b); }))
+                return true;
+        } else if (part->expression.match(NameFromBytes(name)).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace rt

@@ -1,0 +1,136 @@
+#include "platform/files/Mounts.h"
+
+#include "platform/files/FileNames.h"
+#include "platform/threads/Workers.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace rt {
+
+namespace {
+
+// File systems on this machine's own disks or in its memory. Any other (a network file
+// system, FUSE) may answer slowly or not at all: its files are read on workers only, and
+// the user-interface thread waits for them painting. A local file the user-interface thread
+// reads itself when no worker has started it yet, which spares the hand-over.
+bool isLocalType(const QByteArray& type)
+{
+    static const char* const local[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "jfs",
+                                        "reiserfs", "tmpfs", "ramfs", "devtmpfs", "overlay",
+                                        "squashfs", "vfat", "msdos", "exfat", "ntfs3", "iso9660",
+                                        "udf", "hfsplus", "zfs", "bcachefs", "erofs"};
+    return std::any_of(std::begin(local), std::end(local), [&](const char* t) { return type == t; });
+}
+
+// "\040" and the like in /proc/self/mounts stand for a space and other bytes.
+QByteArray unescapeMountField(const QByteArray& field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int c = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(char(c));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return out;
+}
+
+// Whether `resolved` (a real path, no links) lies on a local file system, by the mount
+// whose directory is its longest prefix; `table` is the text of /proc/self/mounts.
+bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
+{
+    qsizetype best = -1;
+    bool local = false;
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 3)
+            continue;
+        const QByteArray dir = unescapeMountField(f[1]);
+        const bool covers = dir == "/" || resolved == dir || resolved.startsWith(dir + "/");
+        if (covers && dir.size() >= best) {
+            best = dir.size();
+            local = isLocalType(f[2]);
+        }
+    }
+    return local;
+}
+
+// The mount table, read again only when the kernel says it changed (the file is pollable).
+class MountTable {
+public:
+    const QByteArray& text()
+    {
+        if (fd_ < 0) {
+            fd_ = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
+            reread();
+        } else {
+            pollfd p{fd_, POLLPRI, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI)))
+                reread();
+        }
+        return text_;
+    }
+    quint64 generation() const { return generation_; }
+
+private:
+    void reread()
+    {
+        ++generation_;
+        text_.clear();
+        if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0)
+            return;
+        char buf[8192];
+        for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+            text_.append(buf, n);
+    }
+    int fd_ = -1;
+    QByteArray text_;
+    quint64 generation_ = 0;
+};
+
+MountTable mountTable;
+// By directory and mount table: an answer holds until something is mounted or unmounted.
+std::map<std::pair<QString, quint64>, bool> localDirectories;
+
+} // namespace
+
+namespace mounts {
+
+bool onLocalFileSystem(const QString& dir)
+{
+    const QByteArray& table = mountTable.text();
+    const auto key = std::make_pair(dir, mountTable.generation());
+    if (const auto it = localDirectories.find(key); it != localDirectories.end())
+        return it->second;
+    // Resolving the links of the path asks the file system, which may be the slow one.
+    const QByteArray resolved = work::Call([native = NameToBytes(dir)] {
+        char buf[PATH_MAX];
+        return ::realpath(native.constData(), buf) ? QByteArray(buf) : QByteArray();
+    });
+    const bool local = !resolved.isEmpty() && mountIsLocal(resolved, table);
+    if (localDirectories.size() > 64)
+        localDirectories.clear();
+    localDirectories[key] = local;
+    return local;
+}
+
+} // namespace mounts
+
+
+} // namespace rt

@@ -1,0 +1,14 @@
+#pragma once
+#include <QString>
+
+// The machine's mount table, as far as the program needs it: which file systems are on the
+// machine's own disks or memory, and which may answer slowly or not at all (a network file
+// system, FUSE).
+namespace rt::mounts {
+
+// Whether the directory `dir` lies on a file system of this machine's own disks or memory.
+// Resolving `dir`'s links asks the file system, so that is done on a worker while the
+// windows repaint; answers hold until something is mounted or unmounted.
+bool onLocalFileSystem(const QString& dir);
+
+} // namespace rt::mounts

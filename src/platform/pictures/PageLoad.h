@@ -1,0 +1,39 @@
+#pragma once
+#include "ico/IconReader.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace rt {
+
+// A page of pictures read ahead. While it lives,
+// the pictures of its files are read and decoded ahead, on a thread per core, in page
+// order; LoadPicture of one of them returns that file's own result as soon as it is
+// ready, exactly what loading it alone would give.
+// Ending it cancels the reads that have not started (a page left before it finished). The
+// grid paces the page's way to the screen with a FramePacer beside it.
+class PageLoad {
+public:
+    explicit PageLoad(const std::vector<QString>& files);
+    ~PageLoad();
+    PageLoad(const PageLoad&) = delete;
+    PageLoad& operator=(const PageLoad&) = delete;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+namespace page {
+// The picture of one file for a cell: the open page's result for it when there is one,
+// else read now on a worker; waits for it with the windows repainting (see work::Wait).
+ico::Decoded decoded(const QString& path);
+// Whether the user-interface thread may read `file` itself: only on a file system of this
+// machine's own disks or memory, never on a network or FUSE one.
+bool readsMayRunHere(const QString& file);
+} // namespace page
+
+} // namespace rt

@@ -1,0 +1,193 @@
+#include "platform/threads/Workers.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+
+#include <sched.h>
+
+namespace rt::work {
+
+// ---- Task -----------------------------------------------------------------------------
+
+Task::Task() : wake_(QAbstractEventDispatcher::instance(QCoreApplication::instance()
+                                                            ? QCoreApplication::instance()->thread()
+                                                            : QThread::currentThread()))
+{
+}
+
+bool Task::cancel()
+{
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Queued)
+        return state_ == State::Cancelled;
+    state_ = State::Cancelled;
+    return true;
+}
+
+bool Task::done() const
+{
+    std::lock_guard lock(mutex_);
+    return state_ == State::Done;
+}
+
+void Task::runOnWorker()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Queued)
+            return;
+        state_ = State::Running;
+    }
+    run();
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::Done;
+    }
+    if (wake_)
+        wake_->wakeUp();
+}
+
+void Task::runHere()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != State::Queued)
+            return;
+        state_ = State::Running;
+    }
+    run();
+    std::lock_guard lock(mutex_);
+    state_ = State::Done;
+}
+
+// ---- Pool -----------------------------------------------------------------------------
+
+Pool::Pool(int threads)
+{
+    for (int i = 0; i < std::max(1, threads); ++i)
+        threads_.emplace_back([this] { loop(); });
+}
+
+Pool::~Pool()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (const auto& task : queue_)
+            task->cancel();
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        t.join();
+}
+
+void Pool::submit(std::shared_ptr<Task> task, bool first)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (first)
+            queue_.push_front(std::move(task));
+        else
+            queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void Pool::waitIdle()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+}
+
+void Pool::loop()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_)
+            return;
+        std::shared_ptr<Task> task = std::move(queue_.front());
+        queue_.pop_front();
+        ++running_;
+        lock.unlock();
+        task->runOnWorker();
+        task.reset();  // a cancelled page's results go with their last owner
+        lock.lock();
+        --running_;
+        if (queue_.empty() && running_ == 0)
+            idle_.notify_all();
+    }
+}
+
+int CoreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Never destroyed: a thread stuck on a stalled server must not hold up the end.
+Pool& picturePool()
+{
+    static Pool* pool = new Pool(CoreCount());
+    return *pool;
+}
+
+Pool& callPool()
+{
+    static Pool* pool = new Pool(2);
+    return *pool;
+}
+
+// ---- waiting --------------------------------------------------------------------------
+
+namespace {
+int waitDepth = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterWaiting;
+
+void releaseAfterWaiting()
+{
+    auto pending = std::move(afterWaiting);
+    afterWaiting.clear();
+    for (auto& [context, fn] : pending)
+        if (context)
+            QTimer::singleShot(0, context.data(), std::move(fn));
+}
+} // namespace
+
+bool Waiting() { return waitDepth > 0; }
+
+void WhenDoneWaiting(QObject* context, std::function<void()> fn)
+{
+    if (waitDepth == 0) {
+        QTimer::singleShot(0, context, std::move(fn));
+        return;
+    }
+    afterWaiting.emplace_back(context, std::move(fn));
+}
+
+void Wait(const Task& task, std::chrono::microseconds spin)
+{
+    // A picture is usually ready within microseconds: look again for a moment before
+    // sleeping in the event loop, whose wake-up costs more than that.
+    const auto spinUntil = std::chrono::steady_clock::now() + spin;
+    while (!task.done() && std::chrono::steady_clock::now() < spinUntil)
+        std::this_thread::yield();
+    if (task.done())
+        return;
+    ++waitDepth;
+    while (!task.done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (--waitDepth == 0)
+        releaseAfterWaiting();
+}
+
+} // namespace rt::work
