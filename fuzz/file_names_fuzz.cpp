@@ -24,15 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const QByteArray raw(bytes.data(), qsizetype(size));
-    const QString name = rt::NameFromBytes(bytes);
-    check(rt::NameToBytes(name) == raw);
+    const QString name = rt::nameFromBytes(bytes);
+    check(rt::nameToBytes(name) == raw);
     const bool valid = QString::fromUtf8(raw).toUtf8() == raw;
-    check(rt::IsPlainText(name) == valid);
+    check(rt::isPlainText(name) == valid);
     if (valid)
         check(name == QString::fromUtf8(raw));
-    const QString shown = rt::ShownText(name);
+    const QString shown = rt::shownText(name);
     check(shown.size() == name.size());
-    check(rt::IsPlainText(shown));
+    check(rt::isPlainText(shown));
     static const rt::NamePattern patterns(QStringLiteral("*.ico;a?[b]*.cur;*.desk"));
     (void)patterns.matches(bytes);
     return 0;

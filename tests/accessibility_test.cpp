@@ -105,7 +105,7 @@ protected:
 
     void TearDown() override
     {
-        rt::ResetSeams();
+        rt::resetSeams();
         installUnexpectedMessageBoxGuard();
     }
 

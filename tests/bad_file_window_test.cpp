@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        rt::ResetSeams();
+        rt::resetSeams();
         installUnexpectedMessageBoxGuard();
     }
 

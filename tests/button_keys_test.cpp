@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        rt::ResetSeams();
+        rt::resetSeams();
         installUnexpectedMessageBoxGuard();
     }
     // Shows the window, runs `body` in it and reports whether it was still open after.

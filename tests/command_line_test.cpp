@@ -16,7 +16,7 @@ namespace {
 using Action = CommandLine::Action;
 using testing_support::writeFile;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineArguments : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,7 +37,7 @@ protected:
     const QString root = tmp.path();
 };
 
-TEST_F(CommandLineTest, WithoutArgumentsTheProgramRunsAsEver)
+TEST_F(CommandLineArguments, WithoutArgumentsTheProgramRunsAsEver)
 {
     const CommandLine cl = parse({});
     EXPECT_EQ(cl.action, Action::Run);
@@ -46,7 +46,7 @@ TEST_F(CommandLineTest, WithoutArgumentsTheProgramRunsAsEver)
     EXPECT_EQ(cl.text, QString());
 }
 
-TEST_F(CommandLineTest, ADirectoryOrAnIconFileIsWhereTheWindowOpens)
+TEST_F(CommandLineArguments, ADirectoryOrAnIconFileIsWhereTheWindowOpens)
 {
     struct Row {
         QString argument, dir, icon;
@@ -77,7 +77,7 @@ TEST_F(CommandLineTest, ADirectoryOrAnIconFileIsWhereTheWindowOpens)
     EXPECT_EQ(dashed.start.dir, root + "/-v");
 }
 
-TEST_F(CommandLineTest, HelpAndVersionArePrinted)
+TEST_F(CommandLineArguments, HelpAndVersionArePrinted)
 {
     for (const char* option : {"--help", "-h"}) {
         SCOPED_TRACE(option);
@@ -97,7 +97,7 @@ TEST_F(CommandLineTest, HelpAndVersionArePrinted)
     EXPECT_EQ(parse({"--help", root + "/missing"}).action, Action::Print);
 }
 
-TEST_F(CommandLineTest, AWrongCommandLineFailsWithAMessageNamingTheProblem)
+TEST_F(CommandLineArguments, AWrongCommandLineFailsWithAMessageNamingTheProblem)
 {
     struct Row {
         QStringList arguments;
@@ -123,7 +123,7 @@ TEST_F(CommandLineTest, AWrongCommandLineFailsWithAMessageNamingTheProblem)
     }
 }
 
-TEST_F(CommandLineTest, ADirectoryThatCannotBeEnteredFails)
+TEST_F(CommandLineArguments, ADirectoryThatCannotBeEnteredFails)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root enters every directory";

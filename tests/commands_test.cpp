@@ -125,7 +125,7 @@ TEST_P(CopyYes, AsksAboutTheSelectedFileAndPutsExactlyItsFullNameOnTheClipboard)
     const QString asked = call.text.mid(5, call.text.size() - 5 - QString(" to clipboard?").size());
     EXPECT_EQ(clipboardText(), asked);
     EXPECT_EQ(clipboardText(), expected);
-    EXPECT_EQ(rt::ClipboardGetText(), expected);
+    EXPECT_EQ(rt::clipboardGetText(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

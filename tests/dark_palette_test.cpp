@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         QApplication::setPalette(saved);
-        rt::ResetSeams();
+        rt::resetSeams();
         installUnexpectedMessageBoxGuard();
     }
     QPalette saved;

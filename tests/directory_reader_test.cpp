@@ -22,7 +22,7 @@ using namespace testing_support;
 
 namespace {
 
-QByteArray native(const QString& dir, const QByteArray& name) { return rt::NameToBytes(dir) + '/' + name; }
+QByteArray native(const QString& dir, const QByteArray& name) { return rt::nameToBytes(dir) + '/' + name; }
 
 void touch(const QString& dir, const QByteArray& name)
 {
@@ -65,7 +65,7 @@ TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
     touch(d, "caf\xe9.ico");
     ASSERT_EQ(::mkdir(native(d, "dir\xff").constData(), 0755), 0);
 
-    const rt::DirListing l = rt::ReadDirectory(d);
+    const rt::DirListing l = rt::readDirectory(d);
     EXPECT_EQ(l.error, 0);
     const std::map<QByteArray, bool> want{
         {"plain.ico", false}, {"sub", true},         {"to-sub", true},  {"to-plain.ico", false},
@@ -77,10 +77,10 @@ TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
 TEST(ReadDirectory, ReportsADirectoryThatCannotBeRead)
 {
     QTemporaryDir tmp;
-    EXPECT_EQ(rt::ReadDirectory(tmp.path() + "/gone").error, ENOENT);
+    EXPECT_EQ(rt::readDirectory(tmp.path() + "/gone").error, ENOENT);
     writeFile(tmp.path() + "/file", "x");
-    EXPECT_EQ(rt::ReadDirectory(tmp.path() + "/file").error, ENOTDIR);
-    EXPECT_TRUE(rt::ReadDirectory(tmp.path() + "/gone").entries.empty());
+    EXPECT_EQ(rt::readDirectory(tmp.path() + "/file").error, ENOTDIR);
+    EXPECT_TRUE(rt::readDirectory(tmp.path() + "/gone").entries.empty());
 }
 
 TEST(SortedByName, KeepsTheCaseInsensitiveOrderOfQtsListing)
@@ -97,9 +97,9 @@ TEST(SortedByName, KeepsTheCaseInsensitiveOrderOfQtsListing)
     qt.setFilter(QDir::Files);
     qt.setSorting(QDir::Name | QDir::IgnoreCase);
 
-    const rt::DirListing l = rt::ReadDirectory(tmp.path());
+    const rt::DirListing l = rt::readDirectory(tmp.path());
     const rt::NamePattern ico("*.ico");
-    const auto order = rt::SortedByName(l, [&](const rt::DirEntry& e) { return ico.matches(l.bytesOf(e)); });
+    const auto order = rt::sortedByName(l, [&](const rt::DirEntry& e) { return ico.matches(l.bytesOf(e)); });
     EXPECT_EQ(names(l, order), qt.entryList());
 }
 
@@ -108,8 +108,8 @@ TEST(SortedByName, NamesEqualButForCaseComeInTheOrderOfTheirBytes)
     QTemporaryDir tmp;
     for (const char* n : {"b.ico", "a.ico", "A.ico", "B.ico"})
         writeFile(tmp.path() + "/" + n, "x");
-    const rt::DirListing l = rt::ReadDirectory(tmp.path());
-    const auto order = rt::SortedByName(l, [](const rt::DirEntry&) { return true; });
+    const rt::DirListing l = rt::readDirectory(tmp.path());
+    const auto order = rt::sortedByName(l, [](const rt::DirEntry&) { return true; });
     EXPECT_EQ(names(l, order), (QStringList{"A.ico", "a.ico", "B.ico", "b.ico"}));
 }
 
@@ -119,8 +119,8 @@ TEST(SortedByName, ALargeDirectoryComesOutWhole)
     const int count = 12000;  // beyond the size after which freed memory is given back
     for (int i = count - 1; i >= 0; --i)
         touch(tmp.path(), QByteArray::number(i).rightJustified(6, '0') + (i % 2 ? ".ICO" : ".ico"));
-    const rt::DirListing l = rt::ReadDirectory(tmp.path());
-    const auto order = rt::SortedByName(l, [](const rt::DirEntry&) { return true; });
+    const rt::DirListing l = rt::readDirectory(tmp.path());
+    const auto order = rt::sortedByName(l, [](const rt::DirEntry&) { return true; });
     ASSERT_EQ(order.size(), size_t(count));
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(l.nameOf(l.entries[order[size_t(i)]]).left(6), QString::number(i).rightJustified(6, '0'));
@@ -155,19 +155,19 @@ TEST(SharedListing, OneReadServesBothListsUntilTheDirectoryChanges)
 {
     QTemporaryDir tmp;
     touch(tmp.path(), "a.ico");
-    const auto first = rt::SharedListing(tmp.path(), true);
-    EXPECT_EQ(rt::SharedListing(tmp.path(), false), first);
+    const auto first = rt::sharedListing(tmp.path(), true);
+    EXPECT_EQ(rt::sharedListing(tmp.path(), false), first);
     // A fresh read is asked for: a new listing.
-    const auto second = rt::SharedListing(tmp.path(), true);
+    const auto second = rt::sharedListing(tmp.path(), true);
     EXPECT_NE(second, first);
-    EXPECT_EQ(rt::SharedListing(tmp.path(), false), second);
+    EXPECT_EQ(rt::sharedListing(tmp.path(), false), second);
     // The directory changed: the shared one is not used.
     touch(tmp.path(), "b.ico");
-    const auto third = rt::SharedListing(tmp.path(), false);
+    const auto third = rt::sharedListing(tmp.path(), false);
     EXPECT_NE(third, second);
     EXPECT_EQ(third->entries.size(), 2u);
     QTemporaryDir other;
-    EXPECT_NE(rt::SharedListing(other.path(), false), third);
+    EXPECT_NE(rt::sharedListing(other.path(), false), third);
 }
 
 } // namespace

@@ -23,10 +23,10 @@ class NameBytes : public ::testing::TestWithParam<Case> {};
 TEST_P(NameBytes, GiveBackTheirBytesAndShowReplacementCharactersForTheRest)
 {
     const Case& c = GetParam();
-    const QString name = rt::NameFromBytes(c.bytes);
-    EXPECT_EQ(rt::NameToBytes(name), c.bytes);
-    EXPECT_EQ(rt::IsPlainText(name), c.text);
-    EXPECT_EQ(rt::ShownText(name), c.shown);
+    const QString name = rt::nameFromBytes(c.bytes);
+    EXPECT_EQ(rt::nameToBytes(name), c.bytes);
+    EXPECT_EQ(rt::isPlainText(name), c.text);
+    EXPECT_EQ(rt::shownText(name), c.shown);
     if (c.text) {
         EXPECT_EQ(name, QString::fromUtf8(c.bytes));
         EXPECT_EQ(name.toUtf8(), c.bytes);
@@ -64,11 +64,11 @@ TEST(NameBytes, EveryByteStringUpToTwoBytesComesBack)
             QByteArray s(len, '\0');
             for (int k = 0; k < len; ++k)
                 s[k] = char((v >> (8 * k)) & 0xFF);
-            if (rt::NameToBytes(rt::NameFromBytes(s)) != s)
+            if (rt::nameToBytes(rt::nameFromBytes(s)) != s)
                 ++wrong;
             // Valid UTF-8 decodes as Qt decodes it.
-            const QString name = rt::NameFromBytes(s);
-            if (rt::IsPlainText(name) && name.toUtf8() != s)
+            const QString name = rt::nameFromBytes(s);
+            if (rt::isPlainText(name) && name.toUtf8() != s)
                 ++wrong;
         }
     }
@@ -82,7 +82,7 @@ TEST(NameBytes, RandomLongNamesComeBack)
         QByteArray s(int(gen.bounded(1, 40)), '\0');
         for (char& c : s)
             c = char(gen.bounded(1, 256));
-        ASSERT_EQ(rt::NameToBytes(rt::NameFromBytes(s)), s) << s.toHex().toStdString();
+        ASSERT_EQ(rt::nameToBytes(rt::nameFromBytes(s)), s) << s.toHex().toStdString();
     }
 }
 
@@ -90,9 +90,9 @@ TEST(NameBytes, TextFromElsewhereIsTakenAsText)
 {
     // A real surrogate pair stays a character; only a lone U+DC80..U+DCFF is a kept byte.
     const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
-    EXPECT_TRUE(rt::IsPlainText(emoji));
-    EXPECT_EQ(rt::NameToBytes(emoji), emoji.toUtf8());
-    EXPECT_EQ(rt::ShownText(emoji), emoji);
+    EXPECT_TRUE(rt::isPlainText(emoji));
+    EXPECT_EQ(rt::nameToBytes(emoji), emoji.toUtf8());
+    EXPECT_EQ(rt::shownText(emoji), emoji);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ private:
     ModalCloser closer_;
 };
 
-QByteArray bytesOf(const QString& dir, const QByteArray& name) { return rt::NameToBytes(dir) + '/' + name; }
+QByteArray bytesOf(const QString& dir, const QByteArray& name) { return rt::nameToBytes(dir) + '/' + name; }
 
 void writeBytes(const QByteArray& path, const QByteArray& content)
 {
@@ -167,7 +167,7 @@ TEST(LastDir, ADirectoryThatCanBeEnteredButNotListedCountsAsUnusable)
     const QString closed = tmp.path() + "/enter-only";
     ASSERT_TRUE(QDir().mkpath(closed));
     writeIcons(closed, {"hidden.ico"});
-    ASSERT_EQ(::chmod(rt::NameToBytes(closed).constData(), 0111), 0);
+    ASSERT_EQ(::chmod(rt::nameToBytes(closed).constData(), 0111), 0);
     writeLastDirIni(prog.path(), closed);
     MainForm& f = startProgram();
     EXPECT_EQ(f.DirList.path(), prog.path());
@@ -176,7 +176,7 @@ TEST(LastDir, ADirectoryThatCanBeEnteredButNotListedCountsAsUnusable)
     EXPECT_GT(f.DirList.listWidget()->count(), 0);
     quit();
     EXPECT_EQ(savedLastDir(prog.path()), prog.path());
-    ::chmod(rt::NameToBytes(closed).constData(), 0755);
+    ::chmod(rt::nameToBytes(closed).constData(), 0755);
 }
 
 struct SaveCase {
@@ -232,7 +232,7 @@ TEST(SaveLastDir, AnEnterOnlyDirectoryDoesNotReplaceAGoodOne)
     QTemporaryDir tmp;
     const QString good = tmp.path() + "/good", closed = tmp.path() + "/closed";
     ASSERT_TRUE(QDir().mkpath(good) && QDir().mkpath(closed));
-    ASSERT_EQ(::chmod(rt::NameToBytes(closed).constData(), 0111), 0);
+    ASSERT_EQ(::chmod(rt::nameToBytes(closed).constData(), 0111), 0);
     writeLastDirIni(prog.path(), good);
     ASSERT_TRUE(QDir::setCurrent(prog.path()));
     EndRecorder end;
@@ -240,7 +240,7 @@ TEST(SaveLastDir, AnEnterOnlyDirectoryDoesNotReplaceAGoodOne)
     APP_SetLastDir(closed);
     quit();
     EXPECT_EQ(savedLastDir(prog.path()), good);
-    ::chmod(rt::NameToBytes(closed).constData(), 0755);
+    ::chmod(rt::nameToBytes(closed).constData(), 0755);
 }
 
 // ---- the drive list follows the machine --------------------------------------------------------
@@ -330,7 +330,7 @@ TEST_P(GoneVolume, GivesTheDriveErrorAndTheDirectoryComesBackAsTheUserSawIt)
     rt::drives::addTestVolume(target.path(), "Target");
     rt::drives::addTestVolume(gone.path(), "Gone");
     const QString link = tmp.path() + "/link";
-    ASSERT_EQ(::symlink(rt::NameToBytes(target.path()).constData(), rt::NameToBytes(link).constData()), 0);
+    ASSERT_EQ(::symlink(rt::nameToBytes(target.path()).constData(), rt::nameToBytes(link).constData()), 0);
     const QString start = throughLink ? link : target.path();
     writeLastDirIni(prog.path(), start);
     MainForm& f = startProgram();
@@ -421,8 +421,8 @@ TEST(UnusualEntries, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesO
     EXPECT_EQ(bad.lists()[0], (QStringList{"c-dangling.ico", "c-fifo.ico", "c-socket.ico", "c-zero.ico"}));
 
     // The two names that are not UTF-8 load by their real bytes, and show with U+FFFD.
-    EXPECT_EQ(rt::NameToBytes(f.IconEntries[14].FileName), bytesOf(tmp.path(), "b\xe9.ico"));
-    EXPECT_EQ(rt::NameToBytes(f.IconEntries[15].FileName), bytesOf(tmp.path(), "b\xff\xfe.ico"));
+    EXPECT_EQ(rt::nameToBytes(f.IconEntries[14].FileName), bytesOf(tmp.path(), "b\xe9.ico"));
+    EXPECT_EQ(rt::nameToBytes(f.IconEntries[15].FileName), bytesOf(tmp.path(), "b\xff\xfe.ico"));
     EXPECT_EQ(f.IconImage[14].picture().image().pixelColor(16, 16), QColor(200, 0, 0));
     EXPECT_EQ(f.IconImage[15].picture().image().pixelColor(16, 16), QColor(0, 200, 0));
     GRID_Select(14);
@@ -443,16 +443,16 @@ TEST(UnusualEntries, TheDirectoryListShowsOnlyDirectoriesAfterFollowingLinks)
         listed << f.DirList.list(i);
     const QString d = tmp.path() + "/";
     // "dir.ico" before "d\xff": the kept byte sorts after every letter.
-    ASSERT_EQ(listed, (QStringList{d + "dir.ico", d + rt::NameFromBytes(QByteArray("d\xff")), d + "linked-dir.ico", d + "sub", d + "to-sub"}));
+    ASSERT_EQ(listed, (QStringList{d + "dir.ico", d + rt::nameFromBytes(QByteArray("d\xff")), d + "linked-dir.ico", d + "sub", d + "to-sub"}));
     // Shown with a replacement character, opened by its real bytes.
     QListWidget* w = f.DirList.listWidget();
     EXPECT_EQ(w->item(w->count() - 4)->text(), QString("d") + QChar(0xFFFD));
     f.DirList.setPath(listed[1]);
     settle();
-    EXPECT_EQ(rt::NameToBytes(f.FileList.path()), bytesOf(tmp.path(), "d\xff"));
+    EXPECT_EQ(rt::nameToBytes(f.FileList.path()), bytesOf(tmp.path(), "d\xff"));
     ASSERT_EQ(f.IconEntries.size(), 1u);
     EXPECT_EQ(f.IconImage[0].picture().image().pixelColor(16, 16), QColor(0, 0, 200));
-    EXPECT_EQ(rt::NameToBytes(rt::CurDir()), bytesOf(tmp.path(), "d\xff"));
+    EXPECT_EQ(rt::nameToBytes(rt::CurDir()), bytesOf(tmp.path(), "d\xff"));
     quit();
     // The settings file keeps the directory's real bytes too.
     bool found = false;
@@ -469,9 +469,9 @@ TEST(UnusualEntries, ASavedDirectoryWhoseNameIsNotUtf8OpensAgain)
     const QByteArray dir = bytesOf(tmp.path(), "n\xe9");
     ASSERT_EQ(::mkdir(dir.constData(), 0755), 0);
     writeBytes(dir + "/x.ico", iconBytes(QColor(0, 0, 200)));
-    writeBytes(rt::NameToBytes(prog.path()) + "/zintar.ini", "[App]\r\nLast Dir=" + dir + "\r\n");
+    writeBytes(rt::nameToBytes(prog.path()) + "/zintar.ini", "[App]\r\nLast Dir=" + dir + "\r\n");
     MainForm& f = startProgram();
-    EXPECT_EQ(rt::NameToBytes(f.FileList.path()), dir);
+    EXPECT_EQ(rt::nameToBytes(f.FileList.path()), dir);
     EXPECT_EQ(f.IconEntries.size(), 1u);
 }
 
@@ -484,7 +484,7 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
     writeLastDirIni(prog.path(), tmp.path());
     BadFileWindows bad;
     MainForm& f = startProgram();
-    rt::ClipboardSetText("untouched");
+    rt::clipboardSetText("untouched");
     f.IconPicture.setFocus();
     GRID_Select(15);
     ASSERT_EQ(GRID_Selected(), 15);
@@ -496,7 +496,7 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
     EXPECT_TRUE(boxes.calls()[0].text.contains("cannot be put on the clipboard as text"));
     EXPECT_EQ(boxes.calls()[0].style, 48);
     EXPECT_EQ(boxes.calls()[0].title, "Zintara");
-    EXPECT_EQ(rt::ClipboardGetText(), "untouched");
+    EXPECT_EQ(rt::clipboardGetText(), "untouched");
 
     // A name that is text is still asked about and copied.
     GRID_Select(0);
@@ -504,7 +504,7 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
     f.CopyBtn.click();
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, "Copy " + tmp.path() + "/a00.ico to clipboard?");
-    EXPECT_EQ(rt::ClipboardGetText(), tmp.path() + "/a00.ico");
+    EXPECT_EQ(rt::clipboardGetText(), tmp.path() + "/a00.ico");
 }
 
 } // namespace

@@ -97,7 +97,7 @@ protected:
 
     void TearDown() override
     {
-        rt::ResetSeams();
+        rt::resetSeams();
         installUnexpectedMessageBoxGuard();
     }
 
@@ -654,7 +654,7 @@ TEST(GridLoadingBeforeTheFirstPaint, TheFirstPaintLoadsThePendingDirectoryOnce)
     EXPECT_EQ(form.IconEntries.size(), 6u);
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(GRID_Selected(), 0);
-    rt::ResetSeams();
+    rt::resetSeams();
     installUnexpectedMessageBoxGuard();
 }
 

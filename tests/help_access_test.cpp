@@ -39,11 +39,11 @@ struct MessageCall {
     QString title;
 };
 
-class HlpTest : public ::testing::Test {
+class HelpAccess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::ResetSeams();
+        rt::resetSeams();
         rt::seams().winHelp = [this](std::intptr_t window, const QString& file, int command, std::int32_t data) {
             engine.push_back({window, file, command, data});
             return true;
@@ -57,7 +57,7 @@ protected:
     {
         for (const EngineCall& call : engine)
             EXPECT_NE(call.command, HELP_QUIT) << "the module never sends the quit request";
-        rt::ResetSeams();
+        rt::resetSeams();
     }
 
     std::vector<EngineCall> engine;
@@ -86,7 +86,7 @@ TEST(HlpConstants, CommandNumbersAreThePublishedOnes)
 }
 
 // The two requests the program makes, each after HLP_Init with the main window.
-TEST_F(HlpTest, RequestsReachTheEngineWithFileCommandAndData)
+TEST_F(HelpAccess, RequestsReachTheEngineWithFileCommandAndData)
 {
     struct Row {
         const char* what;
@@ -113,7 +113,7 @@ TEST_F(HlpTest, RequestsReachTheEngineWithFileCommandAndData)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(HlpTest, ContextNumberIsPassedThroughUnchanged)
+TEST_F(HelpAccess, ContextNumberIsPassedThroughUnchanged)
 {
     TestForm form;
     HLP_Init(form);
@@ -127,7 +127,7 @@ TEST_F(HlpTest, ContextNumberIsPassedThroughUnchanged)
     }
 }
 
-TEST_F(HlpTest, RepeatedRequestsEachReachTheEngine)
+TEST_F(HelpAccess, RepeatedRequestsEachReachTheEngine)
 {
     TestForm form;
     HLP_Init(form);
@@ -139,7 +139,7 @@ TEST_F(HlpTest, RepeatedRequestsEachReachTheEngine)
     EXPECT_EQ(engine[2].command, HELP_CONTENTS);
 }
 
-TEST_F(HlpTest, EngineResultIsNotLookedAt)
+TEST_F(HelpAccess, EngineResultIsNotLookedAt)
 {
     rt::seams().winHelp = [this](std::intptr_t window, const QString& file, int command, std::int32_t data) {
         engine.push_back({window, file, command, data});
@@ -154,7 +154,7 @@ TEST_F(HlpTest, EngineResultIsNotLookedAt)
 }
 
 // Without HLP_Init: one message per request, exactly this one, and no engine call.
-TEST_F(HlpTest, NotInitialisedTellsOnceAndOpensNoHelp)
+TEST_F(HelpAccess, NotInitialisedTellsOnceAndOpensNoHelp)
 {
     struct Row {
         const char* what;
@@ -175,7 +175,7 @@ TEST_F(HlpTest, NotInitialisedTellsOnceAndOpensNoHelp)
     }
 }
 
-TEST_F(HlpTest, ReadyReportsTheFlag)
+TEST_F(HelpAccess, ReadyReportsTheFlag)
 {
     EXPECT_FALSE(HLP_Ready());
     EXPECT_EQ(messages.size(), 1u);
@@ -193,7 +193,7 @@ namespace {
 
 TEST(WinHelpEngine, SeamReceivesTheRequestAndGivesTheResult)
 {
-    rt::ResetSeams();
+    rt::resetSeams();
     int calls = 0;
     rt::seams().winHelp = [&](std::intptr_t window, const QString& file, int command, std::int32_t data) {
         ++calls;
@@ -202,23 +202,23 @@ TEST(WinHelpEngine, SeamReceivesTheRequestAndGivesTheResult)
     EXPECT_TRUE(rt::WinHelp(7, "x.hlp", HELP_CONTEXT, 42));
     EXPECT_FALSE(rt::WinHelp(7, "x.hlp", HELP_CONTEXT, 43));
     EXPECT_EQ(calls, 2);
-    rt::ResetSeams();
+    rt::resetSeams();
 }
 
 // A program directory without the viewer: the request cannot start.
 TEST(WinHelpEngine, MissingViewerIsReportedAsNotStarted)
 {
-    rt::ResetSeams();
+    rt::resetSeams();
     QTemporaryDir dir;
     rt::seams().appPath = [&] { return dir.path(); };
     EXPECT_FALSE(rt::WinHelp(0, "zintar.hlp", HELP_CONTENTS, 0));
-    rt::ResetSeams();
+    rt::resetSeams();
 }
 
 // A stand-in viewer in the program's directory writes down how it was started.
 TEST(WinHelpEngine, StartsTheViewerBesideTheProgramWithFileCommandAndData)
 {
-    rt::ResetSeams();
+    rt::resetSeams();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString viewer = dir.filePath("zintara-help");
@@ -264,7 +264,7 @@ TEST(WinHelpEngine, StartsTheViewerBesideTheProgramWithFileCommandAndData)
     }
     for (const char* name : {"pwned", "pwned2", "pwned3"})
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name)) || QFileInfo::exists(name)) << name;
-    rt::ResetSeams();
+    rt::resetSeams();
 }
 
 } // namespace

@@ -413,7 +413,7 @@ const QByteArray SmallFile = "#contents - home Home page\n"
                              "#topic 200 second Second topic\n"
                              "The end.\n";
 
-class HelpWindowTest : public ::testing::Test {
+class HelpViewerWindow : public ::testing::Test {
 public:
     void SetUp() override
     {
@@ -457,7 +457,7 @@ public:
     hv::HelpWindow window;
 };
 
-TEST_F(HelpWindowTest, CommandsOpenTheRightPage)
+TEST_F(HelpViewerWindow, CommandsOpenTheRightPage)
 {
     struct Row {
         int command;
@@ -481,7 +481,7 @@ TEST_F(HelpWindowTest, CommandsOpenTheRightPage)
     }
 }
 
-TEST_F(HelpWindowTest, LinksBackAndForward)
+TEST_F(HelpViewerWindow, LinksBackAndForward)
 {
     showWindow();
     window.handle(path, HELP_CONTENTS, 0);
@@ -504,7 +504,7 @@ TEST_F(HelpWindowTest, LinksBackAndForward)
     EXPECT_EQ(window.windowTitle(), "First topic - Zintara Help");
 }
 
-TEST_F(HelpWindowTest, LinkTextWithoutTextIsTheTitle)
+TEST_F(HelpViewerWindow, LinkTextWithoutTextIsTheTitle)
 {
     showWindow();
     window.handle(path, HELP_CONTENTS, 0);
@@ -512,7 +512,7 @@ TEST_F(HelpWindowTest, LinkTextWithoutTextIsTheTitle)
     EXPECT_EQ(pageId(), "second");
 }
 
-TEST_F(HelpWindowTest, KeysOfTheWindow)
+TEST_F(HelpViewerWindow, KeysOfTheWindow)
 {
     showWindow();
     window.handle(path, HELP_CONTENTS, 0);
@@ -537,7 +537,7 @@ TEST_F(HelpWindowTest, KeysOfTheWindow)
     }
 }
 
-TEST_F(HelpWindowTest, KeysThatCloseTheWindow)
+TEST_F(HelpViewerWindow, KeysThatCloseTheWindow)
 {
     struct Row {
         Qt::Key key;
@@ -553,7 +553,7 @@ TEST_F(HelpWindowTest, KeysThatCloseTheWindow)
     }
 }
 
-TEST_F(HelpWindowTest, ContentsButtonFromAnywhere)
+TEST_F(HelpViewerWindow, ContentsButtonFromAnywhere)
 {
     window.handle(path, HELP_CONTEXT, 200);
     window.contentsAction()->trigger();
@@ -562,7 +562,7 @@ TEST_F(HelpWindowTest, ContentsButtonFromAnywhere)
     EXPECT_EQ(pageId(), "second");
 }
 
-TEST_F(HelpWindowTest, MissingTopicIsToldWithAWayToTheContents)
+TEST_F(HelpViewerWindow, MissingTopicIsToldWithAWayToTheContents)
 {
     showWindow();
     window.handle(path, HELP_CONTEXT, 999);
@@ -575,27 +575,27 @@ TEST_F(HelpWindowTest, MissingTopicIsToldWithAWayToTheContents)
 }
 
 // Every way the file can fail is told on a page of the viewer's own, with its caption.
-TEST_F(HelpWindowTest, FileProblemsAreTold)
+TEST_F(HelpViewerWindow, FileProblemsAreTold)
 {
     struct Row {
         const char* what;
-        std::function<QString(HelpWindowTest&)> prepare; // gives the path to open
+        std::function<QString(HelpViewerWindow&)> prepare; // gives the path to open
         const char* caption;
         QStringList phrases;
     };
     const Row rows[] = {
-        {"missing file", [](HelpWindowTest& t) { return t.dir.filePath("none.hlp"); }, "Help file not found",
+        {"missing file", [](HelpViewerWindow& t) { return t.dir.filePath("none.hlp"); }, "Help file not found",
          {"none.hlp could not be found", "It was looked for here: "}},
-        {"no file named", [](HelpWindowTest&) { return QString(); }, "No help file", {"No help file was named"}},
-        {"a directory", [](HelpWindowTest& t) { return t.dir.path(); }, "Help file cannot be read", {"could not be read"}},
+        {"no file named", [](HelpViewerWindow&) { return QString(); }, "No help file", {"No help file was named"}},
+        {"a directory", [](HelpViewerWindow& t) { return t.dir.path(); }, "Help file cannot be read", {"could not be read"}},
         {"damaged file",
-         [](HelpWindowTest& t) {
+         [](HelpViewerWindow& t) {
              t.write("#topic 1 a A\nfine\n#topic 2 b B\n**open\n");
              return t.path;
          },
          "Help file is damaged", {"damaged", "line 4", "not closed"}},
         {"empty file",
-         [](HelpWindowTest& t) {
+         [](HelpViewerWindow& t) {
              t.write("");
              return t.path;
          },
@@ -618,7 +618,7 @@ TEST_F(HelpWindowTest, FileProblemsAreTold)
 }
 
 // The open window reads the file afresh for every request, so a repaired file shows.
-TEST_F(HelpWindowTest, EveryRequestReadsTheFileAgain)
+TEST_F(HelpViewerWindow, EveryRequestReadsTheFileAgain)
 {
     window.handle(dir.filePath("later.hlp"), HELP_CONTENTS, 0);
     EXPECT_EQ(window.windowTitle(), "Help file not found - Zintara Help");
@@ -633,7 +633,7 @@ TEST_F(HelpWindowTest, EveryRequestReadsTheFileAgain)
     EXPECT_TRUE(text().contains("Changed text.")) << text().toStdString();
 }
 
-TEST_F(HelpWindowTest, QuitClosesTheWindow)
+TEST_F(HelpViewerWindow, QuitClosesTheWindow)
 {
     showWindow();
     window.handle(path, HELP_CONTENTS, 0);
@@ -641,7 +641,7 @@ TEST_F(HelpWindowTest, QuitClosesTheWindow)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(HelpWindowTest, ShowsTheShippedFile)
+TEST_F(HelpViewerWindow, ShowsTheShippedFile)
 {
     window.handle(QStringLiteral(ZINTARA_SOURCE_DIR "/resources/zintar.hlp"), HELP_CONTEXT, HLP_CONTEXT_BAD_FILES);
     EXPECT_EQ(pageId(), "badfiles");

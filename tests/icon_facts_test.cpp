@@ -99,7 +99,7 @@ struct Fixtures {
 class IconFacts : public ::testing::Test {
 protected:
     QString at(const QString& name) const { return dir.path() + "/" + name; }
-    QString reasonOf(const QString& name) const { return rt::ico::readIconFile(rt::NameToBytes(at(name))).error; }
+    QString reasonOf(const QString& name) const { return rt::ico::readIconFile(rt::nameToBytes(at(name))).error; }
 
     ProgramDir program;
     QTemporaryDir dir;

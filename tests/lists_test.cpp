@@ -225,7 +225,7 @@ TEST(ListRoundTrip, ListBoxToStringAndBack)
 class BadFileHandOver : public ::testing::Test {
 protected:
     void SetUp() override { BFL_Init(&BadFileListForm::ShowModal); }
-    void TearDown() override { rt::ResetSeams(); installUnexpectedMessageBoxGuard(); }
+    void TearDown() override { rt::resetSeams(); installUnexpectedMessageBoxGuard(); }
 };
 
 TEST_F(BadFileHandOver, InitClearsTheShowingFlag)

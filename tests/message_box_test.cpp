@@ -8,5 +8,5 @@ TEST(Services, MsgBoxWithoutTitleCarriesProgramTitle)
     rt::seams().msgBox = [&](const QString&, int, const QString& title) { seen = title; return rt::mb::IdOk; };
     rt::MsgBox("x");
     EXPECT_EQ(seen, "Zintara");
-    rt::ResetSeams();
+    rt::resetSeams();
 }

@@ -143,7 +143,7 @@ protected:
     void TearDown() override
     {
         rt::work::picturePool().waitIdle();
-        rt::ResetSeams();
+        rt::resetSeams();
         installUnexpectedMessageBoxGuard();
     }
 
@@ -236,11 +236,11 @@ TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
     const std::vector<IconEntry> entries = entriesOf(page);
 
     // What loading each cell on its own, in order, gives.
-    const qreal dpr = rt::PictureScreenRatio();
+    const qreal dpr = rt::pictureScreenRatio();
     QStringList expectedBad;
     std::vector<QImage> expected;
     for (int i = 0; i < n; ++i) {
-        const rt::ico::Decoded alone = rt::ico::readIconFile(rt::NameToBytes(page[i]), rt::PictureCellPixels, dpr);
+        const rt::ico::Decoded alone = rt::ico::readIconFile(rt::nameToBytes(page[i]), rt::PictureCellPixels, dpr);
         expected.push_back(alone ? alone.image : form.LoadErrorIconImage.picture().image());
         if (!alone)
             expectedBad << GRID_FileNameOf(page[i]);
@@ -314,7 +314,7 @@ TEST_F(PageLoading, EachCellWaitsForItsOwnPictureWhileTheWindowRepaints)
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         // Cell 4 cannot come before its picture: the load stands at 4 cells until opened.
-        if (gate.isOpen() || gate.held() == 0 || !rt::work::Waiting() || visibleCells() < 4)
+        if (gate.isOpen() || gate.held() == 0 || !rt::work::waiting() || visibleCells() < 4)
             return;
         if (!updateAsked) {
             visibleWhenHeld = visibleCells();
@@ -334,7 +334,7 @@ TEST_F(PageLoading, EachCellWaitsForItsOwnPictureWhileTheWindowRepaints)
     EXPECT_EQ(visibleWhenHeld, 4);  // cells 0 .. 3 were up, cell 4 waited for its picture
     EXPECT_GE(paintsWhileHeld, 1);
     EXPECT_EQ(visibleCells(), 10);
-    const rt::ico::Decoded alone = rt::ico::readIconFile(rt::NameToBytes(page[4]), rt::PictureCellPixels, rt::PictureScreenRatio());
+    const rt::ico::Decoded alone = rt::ico::readIconFile(rt::nameToBytes(page[4]), rt::PictureCellPixels, rt::pictureScreenRatio());
     ASSERT_TRUE(alone);
     EXPECT_EQ(form.IconImage[4].picture().image(), alone.image);
     EXPECT_TRUE(badWindows.empty());
@@ -408,7 +408,7 @@ TEST_F(PageLoading, ALoadOutsideAPageGivesThePictureOrTheReason)
 {
     const QString good = goodIcons(1, "alone").first();
     const rt::Picture p = rt::LoadPicture(good);
-    EXPECT_EQ(p.image(), rt::ico::readIconFile(rt::NameToBytes(good), rt::PictureCellPixels, rt::PictureScreenRatio()).image);
+    EXPECT_EQ(p.image(), rt::ico::readIconFile(rt::nameToBytes(good), rt::PictureCellPixels, rt::pictureScreenRatio()).image);
     writeFile(file("broken.ico"), "no icon");
     EXPECT_THROW(rt::LoadPicture(file("broken.ico")), rt::Error);
     EXPECT_THROW(rt::LoadPicture(file("missing.ico")), rt::Error);
@@ -447,7 +447,7 @@ TEST_F(PageLoading, AWaitForTheFileSystemHoldsInputAndTheProgramsNotifications)
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        if (!rt::work::Waiting() || askedDuringWait)
+        if (!rt::work::waiting() || askedDuringWait)
             return;
         askedDuringWait = true;
         QTest::mouseClick(probe.Button.widget(), Qt::LeftButton);
@@ -460,7 +460,7 @@ TEST_F(PageLoading, AWaitForTheFileSystemHoldsInputAndTheProgramsNotifications)
         cv.notify_all();
     });
     tick.start();
-    const int answer = rt::work::Call([&] {
+    const int answer = rt::work::call([&] {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return release; });
         return 42;
@@ -482,10 +482,10 @@ TEST_F(PageLoading, AWaitForTheFileSystemHoldsInputAndTheProgramsNotifications)
 
 TEST(WorkCall, AnErrorThrownOnTheWorkerComesBackToTheCaller)
 {
-    EXPECT_EQ(rt::work::Call([] { return QString("done"); }), "done");
-    EXPECT_THROW(rt::work::Call([]() -> int { throw rt::Error("Directory cannot be opened: /x"); }), rt::Error);
+    EXPECT_EQ(rt::work::call([] { return QString("done"); }), "done");
+    EXPECT_THROW(rt::work::call([]() -> int { throw rt::Error("Directory cannot be opened: /x"); }), rt::Error);
     try {
-        rt::work::Call([] { throw rt::Error("the reason"); });
+        rt::work::call([] { throw rt::Error("the reason"); });
         ADD_FAILURE() << "no error came back";
     } catch (const rt::Error& e) {
         EXPECT_EQ(e.reason(), "the reason");

@@ -28,13 +28,13 @@ struct MessageCall {
 };
 
 // Every GoogleTest case runs in a process of its own, so the module starts uninitialised.
-class IniTest : public ::testing::Test {
+class ProfileAccess : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         savedDir = QDir::currentPath();
-        rt::ResetSeams();
+        rt::resetSeams();
         rt::seams().msgBox = [this](const QString& text, int style, const QString& title) {
             messages.push_back({text, style, title});
             return rt::mb::IdOk;
@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(savedDir);
-        rt::ResetSeams();
+        rt::resetSeams();
     }
 
     QTemporaryDir dir;
@@ -52,7 +52,7 @@ protected:
     std::vector<MessageCall> messages;
 };
 
-TEST_F(IniTest, BeforeInitTheCheckedOperationsTellTheUserOnceAndCarryOn)
+TEST_F(ProfileAccess, BeforeInitTheCheckedOperationsTellTheUserOnceAndCarryOn)
 {
     writeFile(file, "[App]\r\nk=stored\r\nj=2\r\n");
     rt::ChDir(dir.path());
@@ -92,7 +92,7 @@ TEST_F(IniTest, BeforeInitTheCheckedOperationsTellTheUserOnceAndCarryOn)
     EXPECT_TRUE(keys.isEmpty());
 }
 
-TEST_F(IniTest, InitTouchesNoFileAndSilencesTheCheck)
+TEST_F(ProfileAccess, InitTouchesNoFileAndSilencesTheCheck)
 {
     rt::ChDir(dir.path());
     INI_Init();
@@ -104,7 +104,7 @@ TEST_F(IniTest, InitTouchesNoFileAndSilencesTheCheck)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(IniTest, FilePathAddsOneSeparator)
+TEST_F(ProfileAccess, FilePathAddsOneSeparator)
 {
     INI_Init();
     rt::ChDir(dir.path());
@@ -115,7 +115,7 @@ TEST_F(IniTest, FilePathAddsOneSeparator)
     EXPECT_EQ(INI_FilePath(u""_s), u"/"_s);
 }
 
-TEST_F(IniTest, GetStringGivesTheValueOrEmpty)
+TEST_F(ProfileAccess, GetStringGivesTheValueOrEmpty)
 {
     INI_Init();
     writeFile(file, "[App]\r\nLast Dir=/home/ann\r\nEmpty=\r\n");
@@ -136,7 +136,7 @@ TEST_F(IniTest, GetStringGivesTheValueOrEmpty)
     }
 }
 
-TEST_F(IniTest, LongValuesComeBackCutTo199Characters)
+TEST_F(ProfileAccess, LongValuesComeBackCutTo199Characters)
 {
     INI_Init();
     // Every character differs from its neighbours, so a wrong cut shows.
@@ -152,14 +152,14 @@ TEST_F(IniTest, LongValuesComeBackCutTo199Characters)
 }
 
 // The count the service returns ends the value, not the first zero character in it.
-TEST_F(IniTest, TheCountEndsTheValue)
+TEST_F(ProfileAccess, TheCountEndsTheValue)
 {
     INI_Init();
     writeFile(file, QByteArray("[App]\r\nk=a\0b\r\n", 14));
     EXPECT_EQ(INI_GetString(file, u"App"_s, u"k"_s), u"a"_s + QChar(0) + u"b"_s);
 }
 
-TEST_F(IniTest, ValuesReadBackAsWritten)
+TEST_F(ProfileAccess, ValuesReadBackAsWritten)
 {
     INI_Init();
     const QString values[] = {u"/home/ann/icons"_s, u""_s, u" lead and trail "_s, u"\"quoted\""_s,
@@ -172,7 +172,7 @@ TEST_F(IniTest, ValuesReadBackAsWritten)
     }
 }
 
-TEST_F(IniTest, StatusFollowsEveryWriteAndDelete)
+TEST_F(ProfileAccess, StatusFollowsEveryWriteAndDelete)
 {
     INI_Init();
     const QString directory = dir.path(); // a directory cannot be written as a file
@@ -198,7 +198,7 @@ TEST_F(IniTest, StatusFollowsEveryWriteAndDelete)
     }
 }
 
-TEST_F(IniTest, DeleteKeyAndDeleteSectionChangeOnlyTheirLines)
+TEST_F(ProfileAccess, DeleteKeyAndDeleteSectionChangeOnlyTheirLines)
 {
     INI_Init();
     writeFile(file, "[A]\r\na=1\r\nk=2\r\n[B]\r\nb=3\r\n[C]\r\nc=4\r\n");
@@ -211,7 +211,7 @@ TEST_F(IniTest, DeleteKeyAndDeleteSectionChangeOnlyTheirLines)
     EXPECT_EQ(INI_GetString(file, u"B"_s, u"b"_s), u""_s);
 }
 
-TEST_F(IniTest, DeleteOnAReadOnlyFileFailsAndKeepsIt)
+TEST_F(ProfileAccess, DeleteOnAReadOnlyFileFailsAndKeepsIt)
 {
     INI_Init();
     const QByteArray before = "[A]\r\na=1\r\n";
@@ -226,7 +226,7 @@ TEST_F(IniTest, DeleteOnAReadOnlyFileFailsAndKeepsIt)
 }
 
 // keys[0] holds the first name: the list is 0-based.
-TEST_F(IniTest, GetKeysListsTheNamesInFileOrder)
+TEST_F(ProfileAccess, GetKeysListsTheNamesInFileOrder)
 {
     INI_Init();
     writeFile(file, "[Other]\r\nx=0\r\n[App]\r\nLast Dir=/a\r\n; note\r\nZoom = 2\r\n\r\nalpha=\r\n[Empty]\r\n");
@@ -253,7 +253,7 @@ TEST_F(IniTest, GetKeysListsTheNamesInFileOrder)
 }
 
 // Names that do not fit the buffer of 200 are left off; the last one listed may be cut.
-TEST_F(IniTest, GetKeysOfAnOverfullSectionGivesTheNamesThatFit)
+TEST_F(ProfileAccess, GetKeysOfAnOverfullSectionGivesTheNamesThatFit)
 {
     INI_Init();
     struct Row {

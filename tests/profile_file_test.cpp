@@ -59,7 +59,7 @@ std::string printable(const QByteArray& bytes)
     return out;
 }
 
-class ProfileFileTest : public ::testing::Test {
+class ProfileFileService : public ::testing::Test {
 protected:
     QString path(const QString& name = QStringLiteral("zintar.ini")) const { return dir.filePath(name); }
 
@@ -129,7 +129,7 @@ const ReadCase readCases[] = {
     {"section names, each once", "k=0\r\n[A]\r\n[ b ]\r\n[a]\r\n", std::nullopt, std::nullopt, "", 200, 4, "A|b||"},
 };
 
-TEST_F(ProfileFileTest, ReadsAsTheTableSays)
+TEST_F(ProfileFileService, ReadsAsTheTableSays)
 {
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +143,7 @@ TEST_F(ProfileFileTest, ReadsAsTheTableSays)
     }
 }
 
-TEST_F(ProfileFileTest, MissingFileReadsAsEmpty)
+TEST_F(ProfileFileService, MissingFileReadsAsEmpty)
 {
     QString buffer(11, u' ');
     EXPECT_EQ(GetPrivateProfileString(u"App"_s, u"Last Dir"_s, u"none"_s, buffer, 10, path()), 4);
@@ -154,7 +154,7 @@ TEST_F(ProfileFileTest, MissingFileReadsAsEmpty)
     EXPECT_FALSE(QFileInfo::exists(path())) << "reading creates no file";
 }
 
-TEST_F(ProfileFileTest, DirectoryAsFileReadsAsEmpty)
+TEST_F(ProfileFileService, DirectoryAsFileReadsAsEmpty)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"zintar.ini"_s));
     QString buffer(5, u' ');
@@ -162,7 +162,7 @@ TEST_F(ProfileFileTest, DirectoryAsFileReadsAsEmpty)
     EXPECT_EQ(shown(buffer), shown(zeros("d|   ")));
 }
 
-TEST_F(ProfileFileTest, ShortBufferGrowsToHoldWhatIsWritten)
+TEST_F(ProfileFileService, ShortBufferGrowsToHoldWhatIsWritten)
 {
     writeFile(path(), "[A]\r\nk=abcdef\r\n");
     QString buffer;
@@ -241,7 +241,7 @@ const WriteCase writeCases[] = {
     {"section with a line end", "[A]\r\n", u"A\r\n[B"_s, u"k"_s, u"v"_s, false, "[A]\r\n"},
 };
 
-TEST_F(ProfileFileTest, WritesAsTheTableSays)
+TEST_F(ProfileFileService, WritesAsTheTableSays)
 {
     for (const WriteCase& c : writeCases) {
         SCOPED_TRACE(c.what);
@@ -258,7 +258,7 @@ TEST_F(ProfileFileTest, WritesAsTheTableSays)
     }
 }
 
-TEST_F(ProfileFileTest, ValuesReadBackAsWritten)
+TEST_F(ProfileFileService, ValuesReadBackAsWritten)
 {
     const QString values[] = {
         u""_s,      u"x"_s,      u" lead"_s,   u"trail "_s,  u"\t"_s,        u"  "_s,
@@ -278,7 +278,7 @@ TEST_F(ProfileFileTest, ValuesReadBackAsWritten)
     EXPECT_EQ(GetPrivateProfileString(u"App"_s, std::nullopt, QString(), list, 200, path()), 9);
 }
 
-TEST_F(ProfileFileTest, NewFileGetsTheModeOfAnyNewFile)
+TEST_F(ProfileFileService, NewFileGetsTheModeOfAnyNewFile)
 {
     ASSERT_NE(WritePrivateProfileString(u"A"_s, u"k"_s, u"v"_s, path()), 0);
     const mode_t mask = ::umask(0);
@@ -288,7 +288,7 @@ TEST_F(ProfileFileTest, NewFileGetsTheModeOfAnyNewFile)
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
-TEST_F(ProfileFileTest, RewrittenFileKeepsItsPermissions)
+TEST_F(ProfileFileService, RewrittenFileKeepsItsPermissions)
 {
     writeFile(path(), "[A]\r\nk=1\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0604), 0);
@@ -299,7 +299,7 @@ TEST_F(ProfileFileTest, RewrittenFileKeepsItsPermissions)
     EXPECT_EQ(readFile(path()), "[A]\r\nk=2\r\n");
 }
 
-TEST_F(ProfileFileTest, WritesThroughASymbolicLink)
+TEST_F(ProfileFileService, WritesThroughASymbolicLink)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"real"_s));
     const QString target = dir.filePath(u"real/settings.ini"_s);
@@ -313,7 +313,7 @@ TEST_F(ProfileFileTest, WritesThroughASymbolicLink)
 
 // ---- Failed writes: the old bytes stay whole and no temporary file is left --------------
 
-class FailedWriteTest : public ProfileFileTest {
+class FailedWrite : public ProfileFileService {
 protected:
     void SetUp() override
     {
@@ -336,7 +336,7 @@ protected:
 // Read-only means no write bit at all. Tests run as root here, which passes open() on any
 // file, so this exercises the service's own check of the permission bits (for other users
 // the operating system refuses as well).
-TEST_F(FailedWriteTest, ReadOnlyFile)
+TEST_F(FailedWrite, ReadOnlyFile)
 {
     ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0444), 0);
     expectRefused(path(), dir.path());
@@ -348,7 +348,7 @@ TEST_F(FailedWriteTest, ReadOnlyFile)
 
 // A directory without write bits: as root this exercises the service's check of the
 // directory's bits; for other users QSaveFile cannot create its temporary file either.
-TEST_F(FailedWriteTest, ReadOnlyDirectory)
+TEST_F(FailedWrite, ReadOnlyDirectory)
 {
     const QByteArray dirName = QFile::encodeName(dir.path());
     ASSERT_EQ(::chmod(dirName.constData(), 0555), 0);
@@ -361,7 +361,7 @@ TEST_F(FailedWriteTest, ReadOnlyDirectory)
 }
 
 // The path names a directory: the service refuses it before touching anything.
-TEST_F(FailedWriteTest, PathIsADirectory)
+TEST_F(FailedWrite, PathIsADirectory)
 {
     const QString sub = dir.filePath(u"sub.ini"_s);
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"sub.ini"_s));
@@ -372,7 +372,7 @@ TEST_F(FailedWriteTest, PathIsADirectory)
 }
 
 // The file's directory was removed: nothing can be created, and it is not brought back.
-TEST_F(FailedWriteTest, DirectoryIsGone)
+TEST_F(FailedWrite, DirectoryIsGone)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"gone"_s));
     const QString file = dir.filePath(u"gone/zintar.ini"_s);
@@ -383,7 +383,7 @@ TEST_F(FailedWriteTest, DirectoryIsGone)
 }
 
 // A file stands where a directory of the path should be: creating anything there fails.
-TEST_F(FailedWriteTest, FileInPlaceOfTheDirectory)
+TEST_F(FailedWrite, FileInPlaceOfTheDirectory)
 {
     const QString file = path() + u"/zintar.ini"_s;
     EXPECT_EQ(WritePrivateProfileString(u"App"_s, u"Last Dir"_s, u"/x"_s, file), 0);
@@ -393,7 +393,7 @@ TEST_F(FailedWriteTest, FileInPlaceOfTheDirectory)
 
 // A limit on the size of files this process may write makes the real write fail
 // (EFBIG) while QSaveFile writes its temporary file: the failure path of commit().
-TEST_F(FailedWriteTest, WriteFailsPartWay)
+TEST_F(FailedWrite, WriteFailsPartWay)
 {
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -414,7 +414,7 @@ TEST_F(FailedWriteTest, WriteFailsPartWay)
 
 // A really full disk: a small tmpfs, mounted in a mount namespace of this test's process
 // only, filled up to the last block. Needs the right to mount; skipped without it.
-TEST_F(FailedWriteTest, DiskIsFull)
+TEST_F(FailedWrite, DiskIsFull)
 {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         GTEST_SKIP() << "no right to mount a small file system here";

@@ -32,7 +32,7 @@ protected:
         const QString b = bin;
         rt::seams().appPath = [b] { return b; };
     }
-    void TearDown() override { rt::ResetSeams(); }
+    void TearDown() override { rt::resetSeams(); }
 
     QTemporaryDir tmp;
     const QString bin = tmp.path() + "/prefix/bin";
@@ -44,28 +44,28 @@ TEST_F(ProgramFiles, TheViewerBesideTheProgramComesFirst)
 {
     makeProgram(beside);
     makeProgram(installed);
-    EXPECT_FALSE(rt::ProgramIsInstalled());
-    EXPECT_EQ(rt::HelpViewerProgram(), beside);
+    EXPECT_FALSE(rt::programIsInstalled());
+    EXPECT_EQ(rt::helpViewerProgram(), beside);
 }
 
 TEST_F(ProgramFiles, InstalledTheViewerIsInLibexec)
 {
     makeProgram(installed);
-    EXPECT_TRUE(rt::ProgramIsInstalled());
-    EXPECT_EQ(rt::HelpViewerProgram(), installed);
+    EXPECT_TRUE(rt::programIsInstalled());
+    EXPECT_EQ(rt::helpViewerProgram(), installed);
     // The current directory plays no part.
     QDir::setCurrent(tmp.path() + "/prefix/libexec/zintara");
-    EXPECT_EQ(rt::HelpViewerProgram(), installed);
+    EXPECT_EQ(rt::helpViewerProgram(), installed);
 }
 
 TEST_F(ProgramFiles, WithNoViewerAnywhereTheOneBesideIsTried)
 {
-    EXPECT_FALSE(rt::ProgramIsInstalled());
-    EXPECT_EQ(rt::HelpViewerProgram(), beside);
+    EXPECT_FALSE(rt::programIsInstalled());
+    EXPECT_EQ(rt::helpViewerProgram(), beside);
     // A file that cannot run is no viewer.
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/prefix/libexec/zintara"));
     writeFile(installed, "not a program");
-    EXPECT_FALSE(rt::ProgramIsInstalled());
+    EXPECT_FALSE(rt::programIsInstalled());
 }
 
 TEST(UserSettingsDir, FollowsXdgConfigHomeElseDotConfig)
@@ -73,9 +73,9 @@ TEST(UserSettingsDir, FollowsXdgConfigHomeElseDotConfig)
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/cfg"));
-    EXPECT_EQ(rt::UserSettingsDir(), home.path() + "/cfg/zintara");
+    EXPECT_EQ(rt::userSettingsDir(), home.path() + "/cfg/zintara");
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(rt::UserSettingsDir(), home.path() + "/.config/zintara");
+    EXPECT_EQ(rt::userSettingsDir(), home.path() + "/.config/zintara");
 }
 
 } // namespace

@@ -23,7 +23,7 @@ using testing_support::writeFile;
 
 // The program's directory and another one, the program's current at the start. Every
 // GoogleTest case runs in a process of its own, so CFG_Init runs once per case.
-class CfgTest : public ::testing::Test {
+class SavedSettings : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(QDir(tmp.path()).mkdir(u"prog"_s));
         ASSERT_TRUE(QDir(tmp.path()).mkdir(u"other"_s));
         savedDir = QDir::currentPath();
-        rt::ResetSeams();
+        rt::resetSeams();
         rt::seams().msgBox = [](const QString& text, int, const QString&) {
             ADD_FAILURE() << "unexpected message: " << text.toStdString();
             return rt::mb::IdOk;
@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         QDir::setCurrent(savedDir);
-        rt::ResetSeams();
+        rt::resetSeams();
     }
 
     QTemporaryDir tmp;
@@ -51,14 +51,14 @@ protected:
     QString savedDir;
 };
 
-TEST_F(CfgTest, NamesOfTheFileSectionAndKey)
+TEST_F(SavedSettings, NamesOfTheFileSectionAndKey)
 {
     EXPECT_STREQ(CFG_FILE_NAME, "zintar.ini");
     EXPECT_STREQ(CFG_SECTION, "App");
     EXPECT_STREQ(CFG_KEY_LAST_DIR, "Last Dir");
 }
 
-TEST_F(CfgTest, FirstRunWithoutFile)
+TEST_F(SavedSettings, FirstRunWithoutFile)
 {
     CFG_Init();
     EXPECT_EQ(CFG_GetLastDir(), u""_s);
@@ -69,7 +69,7 @@ TEST_F(CfgTest, FirstRunWithoutFile)
     EXPECT_EQ(CFG_GetLastDir(), u"/home/ann/My Icons"_s);
 }
 
-TEST_F(CfgTest, SavingChangesOnlyTheLastDirLine)
+TEST_F(SavedSettings, SavingChangesOnlyTheLastDirLine)
 {
     struct Row {
         const char* what;
@@ -96,7 +96,7 @@ TEST_F(CfgTest, SavingChangesOnlyTheLastDirLine)
     }
 }
 
-TEST_F(CfgTest, SectionAndKeyFoundInAnyLetterCase)
+TEST_F(SavedSettings, SectionAndKeyFoundInAnyLetterCase)
 {
     CFG_Init();
     const QByteArray files[] = {"[app]\r\nlast dir=/x\r\n", "[APP]\nLAST DIR=/x\n", "[ App ]\r\n  Last Dir = /x  \r\n"};
@@ -107,7 +107,7 @@ TEST_F(CfgTest, SectionAndKeyFoundInAnyLetterCase)
     }
 }
 
-TEST_F(CfgTest, ThePathStaysWhereCfgInitFoundIt)
+TEST_F(SavedSettings, ThePathStaysWhereCfgInitFoundIt)
 {
     CFG_Init();
     writeFile(ini, "[App]\r\nLast Dir=/from/prog\r\n");
@@ -119,7 +119,7 @@ TEST_F(CfgTest, ThePathStaysWhereCfgInitFoundIt)
     EXPECT_EQ(readFile(other + u"/zintar.ini"_s), "[App]\r\nLast Dir=/from/other\r\n");
 }
 
-TEST_F(CfgTest, AnEmptyDirectoryIsSavedAsAnEmptyValue)
+TEST_F(SavedSettings, AnEmptyDirectoryIsSavedAsAnEmptyValue)
 {
     CFG_Init();
     writeFile(ini, "[App]\r\nLast Dir=/old\r\n");
@@ -128,7 +128,7 @@ TEST_F(CfgTest, AnEmptyDirectoryIsSavedAsAnEmptyValue)
     EXPECT_EQ(CFG_GetLastDir(), u""_s);
 }
 
-TEST_F(CfgTest, DirectoriesReadBackAsSaved)
+TEST_F(SavedSettings, DirectoriesReadBackAsSaved)
 {
     CFG_Init();
     QString deep = u"/"_s;
@@ -144,7 +144,7 @@ TEST_F(CfgTest, DirectoriesReadBackAsSaved)
 
 // Any path the system takes reads back whole; a longer value is cut, and a cut value is
 // never handed out as a directory.
-TEST_F(CfgTest, ALongDirectoryReadsBackWhole)
+TEST_F(SavedSettings, ALongDirectoryReadsBackWhole)
 {
     CFG_Init();
     QString dir;
@@ -160,7 +160,7 @@ TEST_F(CfgTest, ALongDirectoryReadsBackWhole)
 }
 
 // A settings file that cannot be written keeps the value saved before, and nobody is told.
-TEST_F(CfgTest, AReadOnlyFileKeepsThePreviousValue)
+TEST_F(SavedSettings, AReadOnlyFileKeepsThePreviousValue)
 {
     CFG_Init();
     const QByteArray before = "[App]\r\nLast Dir=/previous\r\n";
@@ -175,11 +175,11 @@ TEST_F(CfgTest, AReadOnlyFileKeepsThePreviousValue)
 
 // A program in an installed layout (prefix/bin/zintara beside
 // prefix/libexec/zintara/zintara-help), started as start-up does: its directory current.
-class InstalledCfgTest : public CfgTest {
+class InstalledSettings : public SavedSettings {
 protected:
     void SetUp() override
     {
-        CfgTest::SetUp();
+        SavedSettings::SetUp();
         ASSERT_TRUE(QDir().mkpath(bin));
         ASSERT_TRUE(QDir().mkpath(prefix + u"/libexec/zintara"_s));
         const QString viewer = prefix + u"/libexec/zintara/zintara-help"_s;
@@ -194,7 +194,7 @@ protected:
     void TearDown() override
     {
         qunsetenv("XDG_CONFIG_HOME");
-        CfgTest::TearDown();
+        SavedSettings::TearDown();
     }
     // Every file and directory under `dir`, relative to it, sorted.
     static QStringList tree(const QString& dir)
@@ -213,7 +213,7 @@ protected:
     const QString config = tmp.filePath(u"config"_s);
 };
 
-TEST_F(InstalledCfgTest, AnInstalledProgramKeepsItInTheUsersSettingsDirectory)
+TEST_F(InstalledSettings, AnInstalledProgramKeepsItInTheUsersSettingsDirectory)
 {
     // Its directory is writable here, as /usr/bin is for root: it is still no place for it.
     CFG_Init();
@@ -228,7 +228,7 @@ TEST_F(InstalledCfgTest, AnInstalledProgramKeepsItInTheUsersSettingsDirectory)
     EXPECT_EQ(CFG_GetLastDir(), u"/home/ann/icons"_s);
 }
 
-TEST_F(InstalledCfgTest, WithoutXdgConfigHomeItIsUnderDotConfig)
+TEST_F(InstalledSettings, WithoutXdgConfigHomeItIsUnderDotConfig)
 {
     qunsetenv("XDG_CONFIG_HOME");
     CFG_Init();
@@ -236,7 +236,7 @@ TEST_F(InstalledCfgTest, WithoutXdgConfigHomeItIsUnderDotConfig)
     EXPECT_EQ(readFile(home + u"/.config/zintara/zintar.ini"_s), "[App]\r\nLast Dir=/x\r\n");
 }
 
-TEST_F(InstalledCfgTest, AFileBesideTheProgramStaysInUse)
+TEST_F(InstalledSettings, AFileBesideTheProgramStaysInUse)
 {
     writeFile(bin + u"/zintar.ini"_s, "[App]\r\nLast Dir=/beside\r\n");
     CFG_Init();
@@ -246,7 +246,7 @@ TEST_F(InstalledCfgTest, AFileBesideTheProgramStaysInUse)
     EXPECT_FALSE(QFileInfo::exists(config));
 }
 
-TEST_F(InstalledCfgTest, TheUsersFileKeepsItsOtherSections)
+TEST_F(InstalledSettings, TheUsersFileKeepsItsOtherSections)
 {
     const QString userIni = config + u"/zintara/zintar.ini"_s;
     ASSERT_TRUE(QDir().mkpath(config + u"/zintara"_s));
@@ -259,7 +259,7 @@ TEST_F(InstalledCfgTest, TheUsersFileKeepsItsOtherSections)
 
 // A program that is not installed uses its own directory when it may write there (the
 // build directory, a portable copy) and the user's settings directory when not.
-TEST_F(CfgTest, AProgramThatIsNotInstalledUsesItsDirectoryWhenWritable)
+TEST_F(SavedSettings, AProgramThatIsNotInstalledUsesItsDirectoryWhenWritable)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
@@ -270,7 +270,7 @@ TEST_F(CfgTest, AProgramThatIsNotInstalledUsesItsDirectoryWhenWritable)
     qunsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(CfgTest, AProgramThatIsNotInstalledInAReadOnlyDirectoryUsesTheUsersDirectory)
+TEST_F(SavedSettings, AProgramThatIsNotInstalledInAReadOnlyDirectoryUsesTheUsersDirectory)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write every directory";

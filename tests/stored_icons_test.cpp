@@ -151,15 +151,15 @@ const StoredIcon kStoredIcons[] = {
 
 void PrintTo(const StoredIcon& icon, std::ostream* os) { *os << icon.resource; }
 
-class StoredIconTest : public ::testing::TestWithParam<StoredIcon> {};
+class StoredIconFile : public ::testing::TestWithParam<StoredIcon> {};
 
-TEST_P(StoredIconTest, ResourceIsExactly766Bytes)
+TEST_P(StoredIconFile, ResourceIsExactly766Bytes)
 {
     const QByteArray ico = readAll(QString::fromLatin1(GetParam().resource));
     EXPECT_EQ(ico.size(), kIconBytes);
 }
 
-TEST_P(StoredIconTest, HeadersDescribeOne32x32SixteenColourImage)
+TEST_P(StoredIconFile, HeadersDescribeOne32x32SixteenColourImage)
 {
     const QByteArray ico = readAll(QString::fromLatin1(GetParam().resource));
     ASSERT_EQ(ico.size(), kIconBytes);
@@ -211,7 +211,7 @@ TEST_P(StoredIconTest, HeadersDescribeOne32x32SixteenColourImage)
     }
 }
 
-TEST_P(StoredIconTest, MapIs32RowsOf32KnownCharacters)
+TEST_P(StoredIconFile, MapIs32RowsOf32KnownCharacters)
 {
     const std::vector<std::string> rows = readMapRows(mapPath(GetParam().name));
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kSize));
@@ -224,7 +224,7 @@ TEST_P(StoredIconTest, MapIs32RowsOf32KnownCharacters)
 
 // The bitmaps hold the map: bottom row first, left pixel in the high nibble / high bit,
 // transparent pixels as index 0 with mask bit 1.
-TEST_P(StoredIconTest, BitmapsHoldThePixelMap)
+TEST_P(StoredIconFile, BitmapsHoldThePixelMap)
 {
     const QByteArray ico = readAll(QString::fromLatin1(GetParam().resource));
     ASSERT_EQ(ico.size(), kIconBytes);
@@ -246,7 +246,7 @@ TEST_P(StoredIconTest, BitmapsHoldThePixelMap)
     }
 }
 
-TEST_P(StoredIconTest, QtDecodesItAsTheMapShowsIt)
+TEST_P(StoredIconFile, QtDecodesItAsTheMapShowsIt)
 {
     const StoredIcon& icon = GetParam();
     const QString resource = QString::fromLatin1(icon.resource);
@@ -286,7 +286,7 @@ TEST_P(StoredIconTest, QtDecodesItAsTheMapShowsIt)
 }
 
 // What is embedded is what the tool makes of the map now.
-TEST_P(StoredIconTest, EmbeddedBytesAreWhatMkicoMakesOfTheMap)
+TEST_P(StoredIconFile, EmbeddedBytesAreWhatMkicoMakesOfTheMap)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -297,7 +297,7 @@ TEST_P(StoredIconTest, EmbeddedBytesAreWhatMkicoMakesOfTheMap)
     EXPECT_EQ(readAll(out), readAll(QString::fromLatin1(GetParam().resource)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Icons, StoredIconTest, ::testing::ValuesIn(kStoredIcons),
+INSTANTIATE_TEST_SUITE_P(Icons, StoredIconFile, ::testing::ValuesIn(kStoredIcons),
                          [](const ::testing::TestParamInfo<StoredIcon>& p) { return std::string(p.param.name); });
 
 TEST(StoredIcons, TheThreeIconsDiffer)
@@ -327,14 +327,14 @@ QByteArray syntheticMap(const char* eol = "\n")
     return text;
 }
 
-class MkicoTest : public ::testing::Test {
+class IconTool : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
     QTemporaryDir dir_;
 };
 
-TEST_F(MkicoTest, EncodesEveryColourBottomUpHighNibbleFirst)
+TEST_F(IconTool, EncodesEveryColourBottomUpHighNibbleFirst)
 {
     ASSERT_TRUE(writeAll(path("map.txt"), syntheticMap()));
     const ToolRun run = runMkico({path("map.txt"), path("out.ico")});
@@ -372,7 +372,7 @@ struct AcceptedVariant {
 };
 
 // Comments anywhere, CRLF line ends and a missing final newline change nothing.
-TEST_F(MkicoTest, LayoutVariantsGiveTheSameIcon)
+TEST_F(IconTool, LayoutVariantsGiveTheSameIcon)
 {
     QByteArray noFinalNewline = syntheticMap();
     noFinalNewline.chop(1);
@@ -417,7 +417,7 @@ struct Malformed {
     const char* messageMentions;   // part of the message that says what is wrong
 };
 
-TEST_F(MkicoTest, RejectsMalformedMaps)
+TEST_F(IconTool, RejectsMalformedMaps)
 {
     const Malformed cases[] = {
         {"empty file", QByteArray(), "0 pixel rows"},
@@ -454,7 +454,7 @@ TEST_F(MkicoTest, RejectsMalformedMaps)
     }
 }
 
-TEST_F(MkicoTest, ReportsTheLineAndColumnOfABadCharacter)
+TEST_F(IconTool, ReportsTheLineAndColumnOfABadCharacter)
 {
     // line 1 is a comment, so map row 4 (0-based 3) is line 5; the 'x' is in column 9
     const QByteArray text = "# header\n" + withRow(3, QByteArray(8, '.') + 'x' + QByteArray(23, '.'));
@@ -469,7 +469,7 @@ struct BadInvocation {
     QStringList args;   // "@" is replaced by the temporary directory
 };
 
-TEST_F(MkicoTest, RejectsBadInvocations)
+TEST_F(IconTool, RejectsBadInvocations)
 {
     ASSERT_TRUE(writeAll(path("good.txt"), syntheticMap()));
     const BadInvocation cases[] = {

@@ -39,7 +39,7 @@ const QStringList Tricky = {
 // Runs MsgBox with no stand-in; `look` sees the box once it is up and answers it.
 int realMsgBox(const QString& text, int style, const std::function<void(QDialog&, rt::MessageText&)>& look)
 {
-    rt::ResetSeams();
+    rt::resetSeams();
     bool seen = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -205,7 +205,7 @@ TEST(ListTexts, BadFileNamesAndDirectoryNamesAreShownAsWritten)
     };
     BFL_Init(&BadFileListForm::ShowModal);
     BFL_Show(LST_FromArray(Tricky));
-    rt::ResetSeams();
+    rt::resetSeams();
 
     QTemporaryDir base;
     for (const QString& name : Tricky)

@@ -21,7 +21,7 @@ MainForm* mainForm = nullptr;
 
 bool usable(const QString& dir)
 {
-    return !dir.isEmpty() && rt::DirectoryState(dir) == rt::DirState::Usable;
+    return !dir.isEmpty() && rt::directoryState(dir) == rt::DirState::Usable;
 }
 
 void makeAppPathCurrent()
@@ -65,7 +65,7 @@ void APP_Quit()
     if (usable(LastDir) || !usable(CFG_GetLastDir()))
         CFG_SaveLastDir(LastDir);
     makeAppPathCurrent();
-    rt::EndProgram();
+    rt::endProgram();
 }
 
 void APP_SetLastDir(const QString& dir)

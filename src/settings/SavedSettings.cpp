@@ -18,7 +18,7 @@ QString UserDir;
 // someone who could write the installation (root), which is no place for one user's state.
 bool keepBesideProgram(const QString& beside)
 {
-    return rt::PathExists(beside) || (!rt::ProgramIsInstalled() && rt::DirIsWritable(rt::CurDir()));
+    return rt::pathExists(beside) || (!rt::programIsInstalled() && rt::dirIsWritable(rt::CurDir()));
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void CFG_Init()
         IniPath = beside;
         UserDir.clear();
     } else {
-        UserDir = rt::UserSettingsDir();
+        UserDir = rt::userSettingsDir();
         IniPath = UserDir + u'/' + name;
     }
 }
@@ -49,6 +49,6 @@ QString CFG_GetLastDir()
 void CFG_SaveLastDir(const QString& dir)
 {
     if (!UserDir.isEmpty())
-        rt::MakeDirs(UserDir);
+        rt::makeDirs(UserDir);
     INI_PutString(IniPath, QString::fromLatin1(CFG_SECTION), QString::fromLatin1(CFG_KEY_LAST_DIR), dir);
 }

@@ -100,8 +100,8 @@ public:
             return {};
         switch (t) {
         // A file name's bytes that are not text are read as the window shows them.
-        case QAccessible::Name: return ShownText(control_->accessibleName());
-        case QAccessible::Description: return ShownText(control_->accessibleDescription());
+        case QAccessible::Name: return shownText(control_->accessibleName());
+        case QAccessible::Description: return shownText(control_->accessibleDescription());
         default: return {};
         }
     }
@@ -291,7 +291,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return ShownText(static_cast<MessageText*>(widget())->text());
+            return shownText(static_cast<MessageText*>(widget())->text());
         return QAccessibleWidget::text(t);
     }
 };

@@ -6,6 +6,6 @@ Seams theSeams;
 } // namespace
 
 Seams& seams() { return theSeams; }
-void ResetSeams() { theSeams = Seams{}; }
+void resetSeams() { theSeams = Seams{}; }
 
 } // namespace rt

@@ -13,7 +13,7 @@ namespace rt {
 class Form;
 
 // Each member, when set, replaces the real service; tests set them and reset them with
-// ResetSeams().
+// resetSeams().
 struct Seams {
     std::function<int(const QString& text, int style, const QString& title)> msgBox;
     std::function<bool(std::intptr_t window, const QString& file, int command, std::int32_t data)> winHelp;
@@ -33,6 +33,6 @@ struct Seams {
     std::function<void(const QMimeData& data)> startDrag;
 };
 Seams& seams();
-void ResetSeams();
+void resetSeams();
 
 } // namespace rt

@@ -185,12 +185,12 @@ void DirList::fill()
             break;
     }
     // Read afresh: this is the first list of a directory change; the file list shares it.
-    fillFrom(SharedListing(path_, true));
+    fillFrom(sharedListing(path_, true));
 }
 
 std::vector<std::uint32_t> DirList::subdirsIn(const DirListing& l)
 {
-    return SortedByName(l, [&](const DirEntry& e) { return e.isDir && !IsHiddenName(l.bytesOf(e)); });
+    return sortedByName(l, [&](const DirEntry& e) { return e.isDir && !isHiddenName(l.bytesOf(e)); });
 }
 
 QStringList DirList::subdirNames() const
@@ -212,7 +212,7 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing)
     const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
     auto add = [this](const QIcon& icon, const QString& text, int depth) {
-        auto* item = new QListWidgetItem(icon, ShownText(text));
+        auto* item = new QListWidgetItem(icon, shownText(text));
         item->setData(DirListWidget::DepthRole, depth);
         list_->addItem(item);
     };
@@ -230,7 +230,7 @@ void DirList::refresh()
     if (path_.isEmpty())
         return;
     // The file list has usually just read the directory again: its listing serves here.
-    std::shared_ptr<const DirListing> now = SharedListing(path_, false);
+    std::shared_ptr<const DirListing> now = sharedListing(path_, false);
     if (now == listing_)
         return;
     const QStringList before = subdirNames();

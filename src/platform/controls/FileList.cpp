@@ -44,12 +44,12 @@ QString FileList::list(int index) const
 
 void FileList::read(bool fresh)
 {
-    listing_ = SharedListing(path_, fresh);
+    listing_ = sharedListing(path_, fresh);
     const NamePattern pattern(pattern_);
     const DirListing& l = *listing_;
-    order_ = SortedByName(l, [&](const DirEntry& e) {
+    order_ = sortedByName(l, [&](const DirEntry& e) {
         const std::string_view name = l.bytesOf(e);
-        return !e.isDir && !IsHiddenName(name) && pattern.matches(name);
+        return !e.isDir && !isHiddenName(name) && pattern.matches(name);
     });
 }
 

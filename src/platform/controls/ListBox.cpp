@@ -20,7 +20,7 @@ ListBox::~ListBox()
     delete list_;
 }
 QWidget* ListBox::widget() const { return list_; }
-void ListBox::addItem(const QString& text) { list_->addItem(ShownText(text)); }
+void ListBox::addItem(const QString& text) { list_->addItem(shownText(text)); }
 void ListBox::clear() { list_->clear(); }
 int ListBox::listCount() const { return list_->count(); }
 QString ListBox::list(int index) const

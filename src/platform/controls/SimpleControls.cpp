@@ -32,7 +32,7 @@ QWidget* Label::widget() const { return label_; }
 void Label::setCaption(const QString& caption)
 {
     caption_ = caption;
-    label_->setText(ShownText(caption));
+    label_->setText(shownText(caption));
     applyCaptionAsDescription();
 }
 
@@ -71,7 +71,7 @@ void Label::applyCaptionAsDescription()
 {
     if (accessibleName().isEmpty() || !accessibleDescription().isEmpty())
         return;
-    label_->setAccessibleDescription(ShownText(readableCaption()));
+    label_->setAccessibleDescription(shownText(readableCaption()));
 }
 
 void Label::applyPalette()

@@ -29,14 +29,14 @@ QString resolvedCurrent()
 {
     char buf[PATH_MAX];
     if (::getcwd(buf, sizeof buf))
-        return NameFromBytes(QByteArray(buf));
+        return nameFromBytes(QByteArray(buf));
     return QDir::currentPath();
 }
 
 void makeCurrent(const QString& dir, const QString& failure)
 {
     const QString named = cleanDirPath(dir);
-    if (::chdir(NameToBytes(named).constData()) != 0)
+    if (::chdir(nameToBytes(named).constData()) != 0)
         throw Error(failure);
     namedCurrent = named;
     drives::rememberDir(named);
@@ -54,14 +54,14 @@ QString AppPath()
 QString CurDir()
 {
     // Someone else (a test, a library) may have changed the directory since.
-    if (!namedCurrent.isEmpty() && sameFile(NameToBytes(namedCurrent), QByteArrayLiteral(".")))
+    if (!namedCurrent.isEmpty() && sameFile(nameToBytes(namedCurrent), QByteArrayLiteral(".")))
         return namedCurrent;
     return resolvedCurrent();
 }
 
 void ChDir(const QString& path)
 {
-    if (path.isEmpty() || DirectoryState(path) == DirState::Missing)
+    if (path.isEmpty() || directoryState(path) == DirState::Missing)
         throw Error(QStringLiteral("Directory not found: ") + path);
     makeCurrent(path, QStringLiteral("Directory cannot be opened: ") + path);
 }
@@ -77,9 +77,9 @@ QString cleanDirPath(const QString& path)
     return p.isEmpty() ? QStringLiteral("/") : p;
 }
 
-DirState DirectoryState(const QString& path)
+DirState directoryState(const QString& path)
 {
-    const QByteArray native = NameToBytes(path);
+    const QByteArray native = nameToBytes(path);
     struct stat st {};
     if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return DirState::Missing;
@@ -88,7 +88,7 @@ DirState DirectoryState(const QString& path)
 
 void requireListableDir(const QString& path)
 {
-    switch (DirectoryState(path)) {
+    switch (directoryState(path)) {
     case DirState::Missing:
         throw Error(QStringLiteral("Directory not found: ") + path);
     case DirState::Closed:

@@ -21,7 +21,7 @@ QString cleanDirPath(const QString& path);
 // What a path is as a directory to show: one (after following links) that can be entered
 // and listed, none at all, or one that cannot be entered or listed.
 enum class DirState { Usable, Missing, Closed };
-DirState DirectoryState(const QString& path);
+DirState directoryState(const QString& path);
 
 // Throws rt::Error unless `path` is a directory whose entries can be listed, with the
 // reason worded for the user: "Directory not found: <path>" or "Directory cannot be

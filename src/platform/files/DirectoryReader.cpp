@@ -59,7 +59,7 @@ void appendKey(std::string_view name, std::u16string& keys)
             keys.push_back(char16_t(asciiLower(c)));
         return;
     }
-    const QString lower = NameFromBytes(name).toLower();
+    const QString lower = nameFromBytes(name).toLower();
     keys.append(reinterpret_cast<const char16_t*>(lower.utf16()), size_t(lower.size()));
 }
 
@@ -77,13 +77,13 @@ constexpr std::size_t LargeListing = 10000;
 
 QString DirListing::nameOf(const DirEntry& e) const
 {
-    return NameFromBytes(bytesOf(e));
+    return nameFromBytes(bytesOf(e));
 }
 
-DirListing ReadDirectory(const QString& dir)
+DirListing readDirectory(const QString& dir)
 {
     DirListing out;
-    const QByteArray native = NameToBytes(dir);
+    const QByteArray native = nameToBytes(dir);
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         out.error = errno;
@@ -119,7 +119,7 @@ DirListing ReadDirectory(const QString& dir)
     return out;
 }
 
-std::vector<std::uint32_t> SortedByName(const DirListing& listing,
+std::vector<std::uint32_t> sortedByName(const DirListing& listing,
                                         const std::function<bool(const DirEntry&)>& keep)
 {
     std::vector<std::uint32_t> picked;
@@ -152,11 +152,11 @@ std::vector<std::uint32_t> SortedByName(const DirListing& listing,
         for (std::size_t k = 0; k < byKey.size(); ++k)
             order[k] = picked[byKey[k]];
     }
-    ReleaseFreedMemory(listing.entries.size());
+    releaseFreedMemory(listing.entries.size());
     return order;
 }
 
-std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh)
+std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
 {
     struct Cache {
         QString dir;
@@ -168,11 +168,11 @@ std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh)
     // A network or FUSE directory may answer slowly or not at all: it is looked at and read
     // on a worker while the windows repaint.
     const bool local = mounts::onLocalFileSystem(dir);
-    auto look = [native = NameToBytes(dir)](struct stat& s) { return ::stat(native.constData(), &s) == 0; };
-    const bool known = local ? look(st) : work::Call([&] { return look(st); });
+    auto look = [native = nameToBytes(dir)](struct stat& s) { return ::stat(native.constData(), &s) == 0; };
+    const bool known = local ? look(st) : work::call([&] { return look(st); });
     if (!fresh && known && cache.listing && cache.dir == dir && sameDirectory(cache.identity, st))
         return cache.listing;
-    auto listing = std::make_shared<const DirListing>(local ? ReadDirectory(dir) : work::Call([dir] { return ReadDirectory(dir); }));
+    auto listing = std::make_shared<const DirListing>(local ? readDirectory(dir) : work::call([dir] { return readDirectory(dir); }));
     if (known && listing->error == 0)
         cache = {dir, st, listing};
     else
@@ -180,7 +180,7 @@ std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh)
     return listing;
 }
 
-void ReleaseFreedMemory(std::size_t entries)
+void releaseFreedMemory(std::size_t entries)
 {
 #if defined(__GLIBC__)
     if (entries >= LargeListing)
@@ -235,7 +235,7 @@ bool NamePattern::matches(std::string_view name) const
                 && std::equal(s.begin(), s.end(), name.end() - std::ptrdiff_t(s.size()),
                               [](char a, char b) { return a == asciiLower(b); }))
                 return true;
-        } else if (part->expression.match(NameFromBytes(name)).hasMatch()) {
+        } else if (part->expression.match(nameFromBytes(name)).hasMatch()) {
             return true;
         }
     }

@@ -30,24 +30,24 @@ struct DirListing {
 
 // Reads the directory `dir` (a path as the program holds it). Touches no other state, so
 // any thread may call it.
-DirListing ReadDirectory(const QString& dir);
+DirListing readDirectory(const QString& dir);
 
 // The positions in `listing.entries` of the entries that `keep` accepts, sorted by name
 // without regard to letter case (the lower-case names compared; equal ones by their
 // bytes). Each name's key is worked out once.
-std::vector<std::uint32_t> SortedByName(const DirListing& listing,
+std::vector<std::uint32_t> sortedByName(const DirListing& listing,
                                         const std::function<bool(const DirEntry&)>& keep);
 
 // Whether a name starts with a dot (hidden, and left out of the lists as the desktop does).
-inline bool IsHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+inline bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 // The listing of `dir` both lists of one directory change share: read afresh when `fresh`
 // is set, otherwise the last one read when it is of the same directory and that directory
 // has not changed since (same device, inode and change times). User-interface thread only.
-std::shared_ptr<const DirListing> SharedListing(const QString& dir, bool fresh);
+std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh);
 
 // Gives memory freed after a large listing back to the system.
-void ReleaseFreedMemory(std::size_t entries);
+void releaseFreedMemory(std::size_t entries);
 
 // Patterns such as "*.ico", several separated by ";", matched without regard to letter case.
 class NamePattern {

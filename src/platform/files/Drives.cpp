@@ -25,7 +25,7 @@ QString withSlash(QString p)
 bool isDirectory(const QString& path)
 {
     struct stat st {};
-    return ::stat(NameToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(nameToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isPseudo(const QStorageInfo& s)

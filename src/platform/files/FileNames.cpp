@@ -50,7 +50,7 @@ bool isKeptByte(const QString& s, qsizetype i)
 
 } // namespace
 
-QString NameFromBytes(std::string_view bytes)
+QString nameFromBytes(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
@@ -87,7 +87,7 @@ QString NameFromBytes(std::string_view bytes)
     return out;
 }
 
-QByteArray NameToBytes(const QString& name)
+QByteArray nameToBytes(const QString& name)
 {
     qsizetype first = 0;
     while (first < name.size() && !isKeptByte(name, first))
@@ -108,7 +108,7 @@ QByteArray NameToBytes(const QString& name)
     return out;
 }
 
-bool IsPlainText(const QString& text)
+bool isPlainText(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i)
         if (isKeptByte(text, i))
@@ -116,9 +116,9 @@ bool IsPlainText(const QString& text)
     return true;
 }
 
-QString ShownText(const QString& text)
+QString shownText(const QString& text)
 {
-    if (IsPlainText(text))
+    if (isPlainText(text))
         return text;
     QString out = text;
     for (qsizetype i = 0; i < out.size(); ++i)

@@ -10,19 +10,19 @@
 // shown with a replacement character where such a byte is.
 namespace rt {
 
-QString NameFromBytes(std::string_view bytes);
-inline QString NameFromBytes(const QByteArray& bytes)
+QString nameFromBytes(std::string_view bytes);
+inline QString nameFromBytes(const QByteArray& bytes)
 {
-    return NameFromBytes(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return nameFromBytes(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 // The bytes that `name` stands for: its UTF-8, with every kept byte put back.
-QByteArray NameToBytes(const QString& name);
+QByteArray nameToBytes(const QString& name);
 
 // Whether `text` holds no kept byte, so that it is the same as text anywhere else.
-bool IsPlainText(const QString& text);
+bool isPlainText(const QString& text);
 
 // `text` for showing: every kept byte becomes U+FFFD.
-QString ShownText(const QString& text);
+QString shownText(const QString& text);
 
 } // namespace rt

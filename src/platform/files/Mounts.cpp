@@ -119,7 +119,7 @@ bool onLocalFileSystem(const QString& dir)
     if (const auto it = localDirectories.find(key); it != localDirectories.end())
         return it->second;
     // Resolving the links of the path asks the file system, which may be the slow one.
-    const QByteArray resolved = work::Call([native = NameToBytes(dir)] {
+    const QByteArray resolved = work::call([native = nameToBytes(dir)] {
         char buf[PATH_MAX];
         return ::realpath(native.constData(), buf) ? QByteArray(buf) : QByteArray();
     });

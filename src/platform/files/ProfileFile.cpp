@@ -114,7 +114,7 @@ Profile parse(QByteArray bytes)
             next += (b[next] == '\r' && next + 1 < b.size() && b[next + 1] == '\n') ? 2 : 1;
         const qsizetype textBegin = pos == 0 ? bom : pos;
         // A value may be a path whose bytes are not UTF-8: they are kept as they are.
-        Line line = classify(NameFromBytes(std::string_view(b.constData() + textBegin, size_t(end - textBegin))));
+        Line line = classify(nameFromBytes(std::string_view(b.constData() + textBegin, size_t(end - textBegin))));
         line.begin = pos;
         line.textEnd = end;
         line.next = next;
@@ -242,7 +242,7 @@ QByteArray crlf() { return QByteArrayLiteral("\r\n"); }
 void keepOwner(int fd, const QString& file)
 {
     struct stat st {};
-    if (::stat(NameToBytes(file).constData(), &st) != 0)
+    if (::stat(nameToBytes(file).constData(), &st) != 0)
         return;
     struct stat mine {};
     if (::fstat(fd, &mine) != 0 || (mine.st_uid == st.st_uid && mine.st_gid == st.st_gid))
@@ -255,7 +255,7 @@ void keepOwner(int fd, const QString& file)
 // The rename is only safe from a power cut once the directory that holds it is on disk.
 void syncDirectory(const QString& dir)
 {
-    const int fd = ::open(NameToBytes(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(nameToBytes(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::fsync(fd);
@@ -264,7 +264,7 @@ void syncDirectory(const QString& dir)
 
 QByteArray keyLine(const QString& key, const QString& value)
 {
-    return NameToBytes(key + u'=' + encodeValue(value)) + crlf();
+    return nameToBytes(key + u'=' + encodeValue(value)) + crlf();
 }
 
 // The file's new bytes after the change, or nullopt when nothing changes. `section` is
@@ -306,7 +306,7 @@ std::optional<QByteArray> edited(const Profile& p, const QString& section, const
             return std::nullopt;
     } else if (header < 0) {
         insertAfter = atEnd;
-        inserted = NameToBytes(u'[' + section + u']') + crlf() + keyLine(*key, *value);
+        inserted = nameToBytes(u'[' + section + u']') + crlf() + keyLine(*key, *value);
     } else {
         const qsizetype end = p.sectionEnd(header);
         qsizetype lastKey = header;

@@ -38,33 +38,33 @@ bool isProgram(const QString& path)
 
 } // namespace
 
-bool ProgramIsInstalled()
+bool programIsInstalled()
 {
     return !isProgram(besideViewer()) && isProgram(installedViewer());
 }
 
-QString HelpViewerProgram()
+QString helpViewerProgram()
 {
-    return ProgramIsInstalled() ? installedViewer() : besideViewer();
+    return programIsInstalled() ? installedViewer() : besideViewer();
 }
 
-QString UserSettingsDir()
+QString userSettingsDir()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("zintara"));
 }
 
-bool DirIsWritable(const QString& dir)
+bool dirIsWritable(const QString& dir)
 {
     // access() asks the kernel, so a read-only mount counts as well as the mode bits.
     return QFileInfo(dir).isDir() && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }
 
-bool PathExists(const QString& path)
+bool pathExists(const QString& path)
 {
     return QFileInfo::exists(path);
 }
 
-bool MakeDirs(const QString& dir)
+bool makeDirs(const QString& dir)
 {
     return QDir().mkpath(dir);
 }

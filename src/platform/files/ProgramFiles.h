@@ -9,20 +9,20 @@ namespace rt {
 
 // True when the program runs from the installed layout: no help viewer beside it, one at
 // the installed place.
-bool ProgramIsInstalled();
+bool programIsInstalled();
 
 // The help viewer to start: beside the program, else the installed one.
-QString HelpViewerProgram();
+QString helpViewerProgram();
 
 // The user's directory for the program's settings when its own cannot hold them:
 // $XDG_CONFIG_HOME/zintara, ~/.config/zintara without it. Not created here.
-QString UserSettingsDir();
+QString userSettingsDir();
 
 // True when `dir` is a directory in which this process may create files.
-bool DirIsWritable(const QString& dir);
+bool dirIsWritable(const QString& dir);
 // True when `path` names an existing file or directory.
-bool PathExists(const QString& path);
+bool pathExists(const QString& path);
 // Creates `dir` and its missing parents; true when it exists afterwards.
-bool MakeDirs(const QString& dir);
+bool makeDirs(const QString& dir);
 
 } // namespace rt

@@ -244,8 +244,8 @@ void Canvas::requestPaint()
         paintQueued_ = false;
         // The program's handlers never run inside a wait for the file system: the paint
         // notification comes once the wait is over (Qt still repaints the window meanwhile).
-        if (work::Waiting()) {
-            work::WhenDoneWaiting(surfaceWidget(), [this] { requestPaint(); });
+        if (work::waiting()) {
+            work::whenDoneWaiting(surfaceWidget(), [this] { requestPaint(); });
             return;
         }
         deliverPaint();

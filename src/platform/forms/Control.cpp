@@ -145,7 +145,7 @@ QString toolTipMarkup(const QString& text)
 {
     if (text.isEmpty())
         return QString();
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + ShownText(text).toHtmlEscaped() + QStringLiteral("</p>");
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + shownText(text).toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void Control::setEnabled(bool on)

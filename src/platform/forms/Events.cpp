@@ -30,13 +30,13 @@ void DoEvents()
     }
 }
 
-int AddAfterEventsHook(std::function<void()> hook)
+int addAfterEventsHook(std::function<void()> hook)
 {
     afterEvents.emplace_back(++lastHookId, std::move(hook));
     return lastHookId;
 }
 
-void RemoveAfterEventsHook(int id)
+void removeAfterEventsHook(int id)
 {
     afterEvents.erase(std::remove_if(afterEvents.begin(), afterEvents.end(),
                                      [id](const auto& h) { return h.first == id; }),

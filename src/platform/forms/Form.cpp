@@ -268,10 +268,10 @@ void Form::deliverResize(bool fromWindowSystem)
     if (size == lastNotifiedSize_ && state == lastNotifiedState_)
         return;
     // A form is laid out at its design size before it loads; resizing starts after.
-    if (loaded_ && fromWindowSystem && (inResize_ || !enabled_ || work::Waiting())) {
+    if (loaded_ && fromWindowSystem && (inResize_ || !enabled_ || work::waiting())) {
         resizeDeferred_ = true;
-        if (work::Waiting())
-            work::WhenDoneWaiting(widget_.get(), [this] { postDeferredResize(); });
+        if (work::waiting())
+            work::whenDoneWaiting(widget_.get(), [this] { postDeferredResize(); });
         return;
     }
     lastNotifiedSize_ = size;
@@ -301,8 +301,8 @@ void Form::postDeferredResize()
     QTimer::singleShot(0, widget_.get(), [this] {
         if (!resizeDeferred_ || inResize_ || !enabled_)
             return;  // posted again when the form is enabled or the notification ends
-        if (work::Waiting()) {
-            work::WhenDoneWaiting(widget_.get(), [this] { postDeferredResize(); });
+        if (work::waiting()) {
+            work::whenDoneWaiting(widget_.get(), [this] { postDeferredResize(); });
             return;
         }
         resizeDeferred_ = false;
@@ -415,7 +415,7 @@ void Form::closeOnEscape()
     QObject::connect(esc, &QShortcut::activated, widget_.get(), [this] { unload(); });
 }
 
-bool ModalWindowOpen()
+bool modalWindowOpen()
 {
     return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }

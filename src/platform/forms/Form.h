@@ -125,6 +125,6 @@ private:
 
 // Whether a modal window or a popup (a drop-down list) is open, so that work the program
 // starts by itself waits for the user to finish with it.
-bool ModalWindowOpen();
+bool modalWindowOpen();
 
 } // namespace rt

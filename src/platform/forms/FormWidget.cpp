@@ -24,7 +24,7 @@ bool FormWidget::blocksInput() const
 {
     // While the runtime waits for the file system, every window takes input as a disabled
     // one does: none (it still repaints, and closing it still ends the program).
-    return !form_->enabled() || work::Waiting();
+    return !form_->enabled() || work::waiting();
 }
 
 bool FormWidget::event(QEvent* e)

@@ -105,12 +105,12 @@ FramePacer::FramePacer(Canvas& surface)
 {
     QWidget* w = surface.surfaceWidget();
     filter_ = std::make_unique<Filter>(w ? w->window() : nullptr);
-    hook_ = AddAfterEventsHook([f = filter_.get()] { f->deliverIfDue(); });
+    hook_ = addAfterEventsHook([f = filter_.get()] { f->deliverIfDue(); });
 }
 
 FramePacer::~FramePacer()
 {
-    RemoveAfterEventsHook(hook_);
+    removeAfterEventsHook(hook_);
 }
 
 } // namespace rt

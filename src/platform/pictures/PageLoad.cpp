@@ -26,7 +26,7 @@ protected:
     {
         if (beforeRead_)
             beforeRead_(path_);
-        result_ = ico::readIconFile(NameToBytes(path_), cellSize_, dpr_);
+        result_ = ico::readIconFile(nameToBytes(path_), cellSize_, dpr_);
     }
 
 private:
@@ -79,7 +79,7 @@ std::vector<PageLoad::State*> openPages;  // innermost last
 
 PageLoad::PageLoad(const std::vector<QString>& files) : state_(std::make_unique<State>())
 {
-    const qreal dpr = PictureScreenRatio();
+    const qreal dpr = pictureScreenRatio();
     state_->tasks.reserve(files.size());
     work::Pool& pool = work::picturePool();
     for (const QString& f : files) {
@@ -114,7 +114,7 @@ ico::Decoded decoded(const QString& path)
                    path.indexOf('/', (*it)->localDir.size()) < 0;
     }
     if (!task) {
-        task = std::make_shared<PictureTask>(path, PictureCellPixels, PictureScreenRatio());
+        task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio());
         if (readsMayRunHere(path)) {
             task->runHere();
             return task->take();
@@ -123,7 +123,7 @@ ico::Decoded decoded(const QString& path)
     }
     if (here)
         task->runHere();
-    work::Wait(*task);
+    work::wait(*task);
     return task->take();
 }
 

@@ -29,7 +29,7 @@ private:
 
 namespace page {
 // The picture of one file for a cell: the open page's result for it when there is one,
-// else read now on a worker; waits for it with the windows repainting (see work::Wait).
+// else read now on a worker; waits for it with the windows repainting (see work::wait).
 ico::Decoded decoded(const QString& path);
 // Whether the user-interface thread may read `file` itself: only on a file system of this
 // machine's own disks or memory, never on a network or FUSE one.

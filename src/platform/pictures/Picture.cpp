@@ -9,7 +9,7 @@
 #include <QScreen>
 
 namespace rt {
-qreal PictureScreenRatio()
+qreal pictureScreenRatio()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->devicePixelRatio() : 1.0;
@@ -22,7 +22,7 @@ Picture Picture::fromResource(const QString& resourcePath)
         return Picture();
     const QByteArray bytes = file.readAll();
     rt::ico::Decoded d = rt::ico::decodeIcon(reinterpret_cast<const uchar*>(bytes.constData()),
-                                             bytes.size(), PictureCellPixels, PictureScreenRatio());
+                                             bytes.size(), PictureCellPixels, pictureScreenRatio());
     return d ? Picture(std::move(d.image)) : Picture();
 }
 

@@ -40,6 +40,6 @@ Picture LoadPicture(const QString& path);
 
 // Cells are 32 x 32 logical pixels; pictures are decoded at the screen's pixel density.
 inline constexpr int PictureCellPixels = 32;
-qreal PictureScreenRatio();
+qreal pictureScreenRatio();
 
 } // namespace rt

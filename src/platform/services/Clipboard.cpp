@@ -5,12 +5,12 @@
 
 namespace rt {
 
-void ClipboardSetText(const QString& text)
+void clipboardSetText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
-QString ClipboardGetText()
+QString clipboardGetText()
 {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }

@@ -4,7 +4,7 @@
 namespace rt {
 
 // The clipboard's plain text.
-void ClipboardSetText(const QString& text);
-QString ClipboardGetText();
+void clipboardSetText(const QString& text);
+QString clipboardGetText();
 
 } // namespace rt

@@ -310,7 +310,7 @@ private:
 
 } // namespace
 
-void HandClipboardToManager()
+void handClipboardToManager()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;

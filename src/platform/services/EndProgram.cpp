@@ -8,7 +8,7 @@
 
 namespace rt {
 
-void EndProgram()
+void endProgram()
 {
     if (seams().endProgram) {
         seams().endProgram();
@@ -16,7 +16,7 @@ void EndProgram()
     }
     // Everything the program writes is on disk by now (the settings file is synced before
     // its rename). A copied name must outlive the process: the clipboard manager takes it.
-    HandClipboardToManager();
+    handClipboardToManager();
     std::fflush(nullptr);
     // A worker inside a read of a stalled file system keeps the process until the server
     // answers (the kernel cannot take such a read back); the window server must see the

@@ -3,6 +3,6 @@
 namespace rt {
 
 // Ends the program at once. Under a test's seam it records the request and returns.
-void EndProgram();
+void endProgram();
 
 } // namespace rt

@@ -94,10 +94,10 @@ int MsgBox(const QString& text, int style, const QString& title)
 {
     const QString shownTitle = title.isEmpty() ? AppTitle : title;
     // A file name in the text may hold bytes that are not text: they show as U+FFFD.
-    const QString shownText = ShownText(text);
+    const QString shown = shownText(text);
     if (seams().msgBox)
-        return seams().msgBox(shownText, style, shownTitle);
-    return realMsgBox(shownText, style, shownTitle);
+        return seams().msgBox(shown, style, shownTitle);
+    return realMsgBox(shown, style, shownTitle);
 }
 
 } // namespace rt

@@ -17,7 +17,7 @@ bool WinHelp(std::intptr_t window, const QString& file, int command, std::int32_
         return seams().winHelp(window, file, command, data);
 
     const QString dir = AppPath();
-    const QString viewer = HelpViewerProgram();
+    const QString viewer = helpViewerProgram();
     const QStringList arguments{file, QString::number(command), QString::number(data)};
     // Started in the program's directory rather than the user's current one, so that an
     // open help window does not keep a removable volume busy.

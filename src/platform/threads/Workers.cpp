@@ -125,7 +125,7 @@ void Pool::loop()
     }
 }
 
-int CoreCount()
+int coreCount()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -137,7 +137,7 @@ int CoreCount()
 // Never destroyed: a thread stuck on a stalled server must not hold up the end.
 Pool& picturePool()
 {
-    static Pool* pool = new Pool(CoreCount());
+    static Pool* pool = new Pool(coreCount());
     return *pool;
 }
 
@@ -163,9 +163,9 @@ void releaseAfterWaiting()
 }
 } // namespace
 
-bool Waiting() { return waitDepth > 0; }
+bool waiting() { return waitDepth > 0; }
 
-void WhenDoneWaiting(QObject* context, std::function<void()> fn)
+void whenDoneWaiting(QObject* context, std::function<void()> fn)
 {
     if (waitDepth == 0) {
         QTimer::singleShot(0, context, std::move(fn));
@@ -174,7 +174,7 @@ void WhenDoneWaiting(QObject* context, std::function<void()> fn)
     afterWaiting.emplace_back(context, std::move(fn));
 }
 
-void Wait(const Task& task, std::chrono::microseconds spin)
+void wait(const Task& task, std::chrono::microseconds spin)
 {
     // A picture is usually ready within microseconds: look again for a moment before
     // sleeping in the event loop, whose wake-up costs more than that.

@@ -77,7 +77,7 @@ private:
 };
 
 // The machine's cores that this process may run on (taskset and cgroups are respected).
-int CoreCount();
+int coreCount();
 
 // Reads and decodes pictures: one thread per core.
 Pool& picturePool();
@@ -89,12 +89,12 @@ Pool& callPool();
 // (the program's code never runs in the middle of a platform call). For the first `spin`
 // the wait only looks again, without running the event loop: a task that answers within
 // it leaves the window's events exactly where they were.
-void Wait(const Task& task, std::chrono::microseconds spin = std::chrono::microseconds(100));
+void wait(const Task& task, std::chrono::microseconds spin = std::chrono::microseconds(100));
 
 // While any Wait runs.
-bool Waiting();
+bool waiting();
 // Runs `fn` from the event loop once no Wait runs any more (at once if none does).
-void WhenDoneWaiting(QObject* context, std::function<void()> fn);
+void whenDoneWaiting(QObject* context, std::function<void()> fn);
 
 namespace detail {
 template <class R>
@@ -132,14 +132,14 @@ private:
 // Runs `fn` on the call pool and returns its result (or throws what it threw), waiting as
 // Wait does. `fn` touches no widget.
 template <class F>
-auto Call(F fn) -> std::invoke_result_t<F>
+auto call(F fn) -> std::invoke_result_t<F>
 {
     using R = std::invoke_result_t<F>;
     auto task = std::make_shared<detail::CallTask<R>>(std::function<R()>(std::move(fn)));
     callPool().submit(task);
     // A listing or a file-system question on a healthy disk answers well within a frame;
     // only one that takes longer lets the windows repaint (and timers run) meanwhile.
-    Wait(*task, std::chrono::milliseconds(20));
+    wait(*task, std::chrono::milliseconds(20));
     return task->take();
 }
 

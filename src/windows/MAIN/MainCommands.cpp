@@ -13,7 +13,7 @@ void MainForm::CopyBtn_Click()
     if (cell < 0)
         return;
     const QString name = MAIN_NormalizePath(IconEntries[static_cast<size_t>(cell)].FileName);
-    if (!rt::IsPlainText(name)) {
+    if (!rt::isPlainText(name)) {
         // The clipboard takes text; these bytes have none that pastes back as this file.
         rt::MsgBox(name + "\n\nThis file name is not valid UTF-8 text, so it cannot be put on the clipboard as "
                    "text. The clipboard is unchanged.",
@@ -22,7 +22,7 @@ void MainForm::CopyBtn_Click()
     }
     const int answer = rt::MsgBox("Copy " + name + " to clipboard?", rt::mb::YesNo + rt::mb::Question);
     if (answer == rt::mb::IdYes)
-        rt::ClipboardSetText(name);
+        rt::clipboardSetText(name);
 }
 
 void MainForm::HelpBtn_Click()

@@ -31,7 +31,7 @@ MainForm::MainForm()
       QuitBtn(this, "QuitBtn"), FileList(this, "FileList"), DirList(this, "DirList"),
       DriveList(this, "DriveList"), LoadErrorIconImage(this, "LoadErrorIconImage"),
       DrivePromptLabel(this, "DrivePromptLabel"), Label2(this, "Label2"), Label1(this, "Label1"),
-      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch([this] { return rt::ModalWindowOpen() || !enabled(); })
+      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch([this] { return rt::modalWindowOpen() || !enabled(); })
 {
     layout();
     connect();

@@ -143,7 +143,7 @@ void MainForm::FileList_PathChange()
 bool MAIN_DirExists(const QString& path)
 {
     // A directory that can be entered but not listed would open a blank window.
-    if (path.isEmpty() || rt::DirectoryState(path) != rt::DirState::Usable)
+    if (path.isEmpty() || rt::directoryState(path) != rt::DirState::Usable)
         return false;
     const QString saved = rt::CurDir();
     try {
