@@ -6,6 +6,7 @@
 #include "platform/forms/Events.h"
 #include "platform/forms/FramePacer.h"
 #include "platform/controls/FileList.h"
+#include "platform/files/Paths.h"
 #include "platform/pictures/PageLoad.h"
 #include "platform/controls/PictureControls.h"
 #include "testing/TestAccess.h"
@@ -190,8 +191,7 @@ void GRID_FocusChanged(int code)
 
 QString GRID_FileNameOf(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? path : path.mid(slash + 1);
+    return rt::paths::fileNameOf(path);
 }
 
 QString GRID_CellDescription(int filePosition, int fileCount, const QString& detail)
@@ -221,20 +221,7 @@ QString GRID_FramesText(const rt::Picture& picture)
 
 QString GRID_FramesText(const QList<rt::ico::FrameInfo>& frames)
 {
-    QStringList parts;
-    for (const rt::ico::FrameInfo& f : frames) {
-        QString s = QStringLiteral("%1×%2").arg(f.width).arg(f.height);
-        if (f.png)
-            s += QStringLiteral(" PNG");
-        else if (f.depth > 0)
-            s += QStringLiteral(" %1-bit").arg(f.depth);
-        if (f.chosen)
-            s += QStringLiteral(" (shown)");
-        else if (!f.problem.isEmpty())
-            s += QStringLiteral(" (unreadable)");
-        parts << s;
-    }
-    return parts.join(QStringLiteral(" · "));
+    return rt::ico::describeFrames(frames, true);
 }
 
 QString GRID_BadCellTip(const QString& name, const QString& reason)

@@ -152,7 +152,7 @@ Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)
     return decode(src, cellSize, dpr);
 }
 
-QString describeFrames(const QList<FrameInfo>& frames)
+QString describeFrames(const QList<FrameInfo>& frames, bool markShown)
 {
     QStringList parts;
     for (const FrameInfo& f : frames) {
@@ -161,7 +161,9 @@ QString describeFrames(const QList<FrameInfo>& frames)
             s += QStringLiteral(" PNG");
         else if (f.depth > 0)
             s += QStringLiteral(" %1-bit").arg(f.depth);
-        if (!f.problem.isEmpty())
+        if (markShown && f.chosen)
+            s += QStringLiteral(" (shown)");
+        else if (!f.problem.isEmpty())
             s += QStringLiteral(" (unreadable)");
         parts << s;
     }

@@ -50,7 +50,8 @@ Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0)
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize = 32, qreal dpr = 1.0);
 
 // The frames in one line, in directory order: "32×32 32-bit · 16×16 8-bit · 256×256 PNG";
-// a frame that cannot be shown is followed by "(unreadable)".
-QString describeFrames(const QList<FrameInfo>& frames);
+// a frame that cannot be shown is followed by "(unreadable)". With `markShown` the frame
+// drawn is followed by "(shown)" instead.
+QString describeFrames(const QList<FrameInfo>& frames, bool markShown = false);
 
 } // namespace rt::ico

@@ -3,6 +3,7 @@
 #include "settings/ProfileAccess.h"
 
 #include "platform/files/Directories.h"
+#include "platform/files/Paths.h"
 #include "platform/files/ProgramFiles.h"
 
 namespace {
@@ -33,7 +34,7 @@ void CFG_Init()
         UserDir.clear();
     } else {
         UserDir = rt::userSettingsDir();
-        IniPath = UserDir + u'/' + name;
+        IniPath = rt::paths::join(UserDir, name);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/files/Drives.h"
 #include "platform/base/Error.h"
 #include "platform/files/FileNames.h"
+#include "platform/files/Paths.h"
 #include "platform/services/MessageBox.h"
 
 #include <QListWidget>
@@ -163,23 +164,11 @@ void DirList::setPath(const QString& path)
         onChange();
 }
 
-namespace {
-// The parent of a clean absolute path; "/" is its own.
-QString parentOf(const QString& p)
-{
-    const qsizetype slash = p.lastIndexOf(u'/');
-    return slash <= 0 ? QStringLiteral("/") : p.first(slash);
-}
-QString lastNameOf(const QString& p)
-{
-    return p == u"/" ? p : p.sliced(p.lastIndexOf(u'/') + 1);
-}
-} // namespace
 
 void DirList::fill()
 {
     ancestors_.clear();
-    for (QString p = path_;; p = parentOf(p)) {
+    for (QString p = path_;; p = paths::parentOf(p)) {
         ancestors_.prepend(p);
         if (p == u"/")
             break;
@@ -217,7 +206,7 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing)
         list_->addItem(item);
     };
     for (int i = 0; i < ancestors_.size(); ++i)
-        add(open, lastNameOf(ancestors_[i]), i);
+        add(open, ancestors_[i] == u"/" ? ancestors_[i] : paths::fileNameOf(ancestors_[i]), i);
     for (std::uint32_t s : subdirs_)
         add(closed, l.nameOf(l.entries[s]), static_cast<int>(ancestors_.size()));
     list_->setDeepest(subdirs_.empty() ? static_cast<int>(ancestors_.size()) - 1 : static_cast<int>(ancestors_.size()));
@@ -284,7 +273,7 @@ QString DirList::list(int index) const
         return ancestors_.at(row);
     if (index >= 0 && index < listCount()) {
         const QString name = listing_->nameOf(listing_->entries.at(subdirs_.at(static_cast<size_t>(index))));
-        return path_.endsWith('/') ? path_ + name : path_ + '/' + name;
+        return paths::join(path_, name);
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
+#include "platform/files/Paths.h"
 #include "platform/pictures/Picture.h"
 #include "platform/base/Seams.h"
 #include "platform/threads/Workers.h"
@@ -46,8 +47,7 @@ bool readsMayRunHere(const QString& file)
     // A test's stand-in before every read plays a slow file system.
     if (seams().beforePictureRead)
         return false;
-    const qsizetype slash = file.lastIndexOf('/');
-    return mounts::onLocalFileSystem(slash <= 0 ? QStringLiteral("/") : file.left(slash));
+    return mounts::onLocalFileSystem(paths::parentOf(file));
 }
 
 } // namespace page
@@ -89,7 +89,7 @@ PageLoad::PageLoad(const std::vector<QString>& files) : state_(std::make_unique<
     }
     // (Asking may wait for the file system, with events: a pacer is in place before.)
     if (!files.empty() && page::readsMayRunHere(files.front()))
-        state_->localDir = files.front().left(files.front().lastIndexOf('/') + 1);
+        state_->localDir = paths::withSeparator(paths::parentOf(files.front()));
     openPages.push_back(state_.get());
 }
 
