@@ -165,7 +165,7 @@ e2e_grab() {
     return 0
 }
 e2e_pixels() { python3 "$E2E_DIR/pixels.py" "$work/shot.ppm" "$@"; }
-e2e_python() { PYTHONPATH="$E2E_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 "$@"; }
+e2e_python() { PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$E2E_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 "$@"; }
 
 # Window $1's client area on the screen: its origin into OX and OY, its size into OW, OH.
 e2e_origin() {
