@@ -45,6 +45,7 @@ ONLY = {
     "helpviewer": ("platform", "ico"),
     "thumbnailer": ("platform", "ico"),
     "ico": (),
+    "testing": (),
 }
 
 RANK = {room: len(RANKS) - i for i, line in enumerate(RANKS) for room in line.split()}
