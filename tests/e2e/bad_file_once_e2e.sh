@@ -38,14 +38,14 @@ count_bad() {
             seen="$seen$id "
             windows=$((windows + 1))
             echo "bad-file window $windows after: $2"
-            import -window root "$OUT/bad-file-window-$windows.png" 2>/dev/null
+            e2e_shot "$OUT/bad-file-window-$windows.png"
             close_bad "$id" || e2e_fail "the bad-file window $id does not close"
         done
         sleep 0.1
     done
 }
 state() { xprop -id "$main" _NET_WM_STATE 2>/dev/null; }
-client_width() { xwininfo -id "$main" | awk '/Width:/ {print $2}'; }
+client_width() { e2e_origin "$main"; echo "$OW"; }
 
 (cd "$work" && exec "$prog/zintara") > "$OUT/zintara.log" 2>&1 &
 pid=$!
@@ -59,7 +59,7 @@ xdotool windowminimize --sync "$main" 2>/dev/null || xdotool windowminimize "$ma
 sleep 1
 check 'state | grep -q _NET_WM_STATE_HIDDEN' "the main window is not minimized: $(state)"
 count_bad 15 "minimizing"
-import -window root "$OUT/minimized.png" 2>/dev/null
+e2e_shot "$OUT/minimized.png"
 
 # Restored: the grid is reloaded, its bad files were told already.
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowmap "$main"
@@ -68,17 +68,14 @@ check '! state | grep -q _NET_WM_STATE_HIDDEN' "the main window was not restored
 count_bad 15 "restoring"
 
 # Maximized by a double click on the title bar, and back the same way.
-frame=$(xwininfo -children -id "$main" | awk '/Parent window id/ {print $4}')
-fx=$(xwininfo -id "$frame" | awk '/Absolute upper-left X/ {print $4}')
-fy=$(xwininfo -id "$frame" | awk '/Absolute upper-left Y/ {print $4}')
-fw=$(xwininfo -id "$frame" | awk '/Width:/ {print $2}')
+e2e_frame "$main"
 normal_width=$(client_width)
-xdotool mousemove $((fx + fw / 2)) $((fy + 8)) click --repeat 2 --delay 80 1
+xdotool mousemove $((FX + FW / 2)) $((FY + 8)) click --repeat 2 --delay 80 1
 sleep 1.5
 check '[ "$(client_width)" -gt 1000 ]' "a double click on the title bar did not maximize: width $(client_width)"
 count_bad 15 "maximizing"
-import -window root "$OUT/maximized.png" 2>/dev/null
-xdotool mousemove $((fw / 2)) 8 click --repeat 2 --delay 80 1
+e2e_shot "$OUT/maximized.png"
+xdotool mousemove $((FW / 2)) 8 click --repeat 2 --delay 80 1
 sleep 1.5
 check '[ "$(client_width)" = "$normal_width" ]' "a second double click did not restore: width $(client_width)"
 count_bad 15 "restoring from maximized"
@@ -89,17 +86,17 @@ for size in "560 300" "620 360" "500 280" "200 120"; do
     sleep 0.7
     count_bad 8 "resizing to $size"
 done
-import -window root "$OUT/after-resizing.png" 2>/dev/null
+e2e_shot "$OUT/after-resizing.png"
 check '[ "$windows" = 1 ]' "$windows bad-file windows after minimizing, restoring, maximizing and resizing, want 1"
 kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended"
 
 # Leaving the directory and coming back is a new visit: the window shows once more.
-keys() { xdotool windowactivate --sync "$main" >/dev/null 2>&1; xdotool key --clearmodifiers --delay 100 "$@"; }
-keys alt+d Down Return
+E2E_KEY_DELAY=100
+e2e_keys "$main" alt+d Down Return
 sleep 1
 check '[ "$(readlink /proc/$pid/cwd)" = "$icons/sub" ]' "Enter on sub opened $(readlink /proc/$pid/cwd)"
 count_bad 10 "opening sub"
-keys alt+d Up Return
+e2e_keys "$main" alt+d Up Return
 sleep 1
 check '[ "$(readlink /proc/$pid/cwd)" = "$icons" ]' "Enter on the parent opened $(readlink /proc/$pid/cwd)"
 count_bad 30 "coming back"

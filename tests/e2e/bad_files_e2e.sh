@@ -9,23 +9,18 @@
 # Arguments: the program's directory (bin), an output directory for screenshots.
 set -u
 . "$(dirname "$0")/lib.sh"
-e2e_begin "$@" icotool xdotool xwininfo xprop import python3
+e2e_begin "$@" icotool xdotool xwininfo xprop import convert python3
 mkdir -p "$work/png" "$work/mixed" "$work/forty"
 
 # Solid 32 x 32 PNGs, then icons of them by icotool; broken copies by hand.
-python3 - "$work/png" <<'EOF'
-import struct, sys, zlib
-def png(path, rgb):
-    raw = b''.join(b'\0' + bytes(rgb) * 32 for _ in range(32))
-    def chunk(t, d):
-        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 32, 32, 8, 2, 0, 0, 0))
-                + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+e2e_python - "$work/png" <<'EOF'
+import sys
+from pixels import solid_png
 d = sys.argv[1]
-png(f'{d}/red.png', (220, 30, 30)); png(f'{d}/green.png', (30, 200, 60)); png(f'{d}/blue.png', (40, 60, 230))
+solid_png(f'{d}/red.png', (220, 30, 30)); solid_png(f'{d}/green.png', (30, 200, 60))
+solid_png(f'{d}/blue.png', (40, 60, 230))
 for i in range(40):
-    png(f'{d}/f{i:02d}.png', (10 + 6 * i, 200 - 4 * i, 60))
+    solid_png(f'{d}/f{i:02d}.png', (10 + 6 * i, 200 - 4 * i, 60))
 EOF
 icotool -c -b 24 -o "$work/mixed/a-red.ico" "$work/png/red.png" || e2e_fail "icotool"
 icotool -c -b 8 -o "$work/mixed/c-green.ico" "$work/png/green.png" || e2e_fail "icotool"
@@ -38,31 +33,6 @@ for i in $(seq 0 39); do
 done
 echo "broken" > "$work/forty/f30.ico"
 
-# Pixel colours of a screenshot: "x,y ..." -> "r,g,b ...".
-shot() { e2e_grab "$1"; }
-pixels() { e2e_pixels "$@"; }
-origin() { e2e_origin "$1"; }
-# Centre of grid cell k (4 rows), from the layout: IconPicture at 2760, 300 twips inside a
-# one-pixel border, cells at 600 twips pitch from 70, 32 pixels square.
-cell_centre() {
-    local c=$(($1 / 4)) r=$(($1 % 4))
-    CXY="$((OX + 184 + 1 + (c * 600 + 70 + 7) / 15 + 16)),$((OY + 20 + 1 + (r * 600 + 70 + 7) / 15 + 16))"
-}
-# Presses a key in window $1 until window $2 (a name) is gone; a busy machine may lose one.
-press_until_gone() {
-    local win=$1 name=$2 key=$3 try
-    for try in 1 2 3; do
-        xdotool windowactivate --sync "$win" 2>/dev/null
-        xdotool key --window "$win" --clearmodifiers "$key" 2>/dev/null
-        for _ in $(seq 30); do
-            xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
-            sleep 0.1
-        done
-    done
-    return 1
-}
-
-
 # ---- a page with two unreadable files ------------------------------------------------
 printf '[App]\r\nLast Dir=%s\r\n' "$work/mixed" > "$prog/zintar.ini"
 (cd "$work" && exec "$prog/zintara") > "$OUT/zintara.log" 2>&1 &
@@ -71,7 +41,7 @@ e2e_pids+=($pid)
 main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
 bad=$(e2e_wait_window '^Bad File List$') || e2e_fail "no Bad File List window over a page with unreadable files"
 sleep 0.8
-shot bad-file-window
+e2e_grab bad-file-window
 
 geom=$(xdotool getwindowgeometry "$bad" | awk '/Geometry/{print $2}')
 check '[ "$geom" = "190x230" ]' "bad-file window client size $geom, want 190x230"
@@ -82,8 +52,8 @@ check 'xprop -id "$bad" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL' "the bad-fi
 check 'xprop -id "$bad" WM_TRANSIENT_FOR | grep -q "window id"' "the bad-file window belongs to no window"
 
 # Its frames: raised along the window's edges, sunken around the list (20, 68, 149 x 119).
-origin "$bad"
-read -r tl right above_list right_of_list label_bg <<<"$(pixels "$OX,$OY" "$((OX + 189)),$((OY + 120))" \
+e2e_origin "$bad"
+read -r tl right above_list right_of_list label_bg <<<"$(e2e_pixels "$OX,$OY" "$((OX + 189)),$((OY + 120))" \
     "$((OX + 100)),$((OY + 67))" "$((OX + 169)),$((OY + 120))" "$((OX + 5)),$((OY + 200))")"
 check '[ "$tl" = "255,255,255" ]' "window frame top-left is $tl, want white"
 check '[ "$right" = "128,128,128" ]' "window frame right edge is $right, want dark grey"
@@ -98,30 +68,21 @@ check 'kill -0 $pid 2>/dev/null' "Alt+Q reached the main window under the modal 
 check 'xdotool search --onlyvisible --name "^Bad File List$" >/dev/null' "the bad-file window went away on Alt+Q to the main window"
 
 # Return answers OK, the default button.
-press_until_gone "$bad" '^Bad File List$' Return || e2e_fail "Return did not close the bad-file window"
+e2e_press_until_gone "$bad" '^Bad File List$' Return || e2e_fail "Return did not close the bad-file window"
 sleep 0.8
-shot grid-after-bad-files
-origin "$main"
+e2e_grab grid-after-bad-files
+e2e_origin "$main"
 points=()
-for k in 0 1 2 3 4; do cell_centre $k; points+=("$CXY"); done
-read -r c0 c1 c2 c3 c4 <<<"$(pixels "${points[@]}")"
+for k in 0 1 2 3 4; do e2e_cell $k; points+=("$CXY"); done
+read -r c0 c1 c2 c3 c4 <<<"$(e2e_pixels "${points[@]}")"
 check '[ "$c0" = "220,30,30" ]' "cell 0 (a-red.ico) shows $c0"
 check '[ "$c2" = "30,200,60" ]' "cell 2 (c-green.ico) shows $c2"
 check '[ "$c4" = "40,60,230" ]' "cell 4 (e-blue.ico) shows $c4"
 # The unreadable ones show the load-error icon: red words on the white grid.
 for k in 1 3; do
-    cell_centre $k
-    IFS=, read -r x y <<<"$CXY"
-    pts=()
-    for dy in -12 -8 -4 0 4 8 12; do for dx in -12 -8 -4 0 4 8 12; do pts+=("$((x + dx)),$((y + dy))"); done; done
-    colours=$(pixels "${pts[@]}")
-    verdict=$(python3 -c '
-import sys
-px = [tuple(map(int, c.split(","))) for c in sys.argv[1:]]
-red = any(r > 100 and g < 70 and b < 70 for r, g, b in px)
-white = any(c == (255, 255, 255) for c in px)
-print("yes" if red and white else "no")' $colours)
-    check '[ "$verdict" = yes ]' "cell $k is not the load-error icon: $(echo "$colours" | tr ' ' '\n' | sort -u | tr '\n' ' ')"
+    e2e_cell $k
+    verdict=$(e2e_pixels load-error "$CXY")
+    check '[ "$verdict" = yes ]' "cell $k is not the load-error icon: $verdict"
 done
 e2e_quit "$main" "$pid" || e2e_fail "Alt+Q did not end the program"
 
@@ -133,7 +94,7 @@ e2e_pids+=($pid)
 main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window with 40 icons"
 sleep 1
 check '! xdotool search --onlyvisible --name "^Bad File List$" >/dev/null' "a bad-file window for a file that is not on the first page"
-origin "$main"
+e2e_origin "$main"
 # The scroll bar's right arrow: IconScroll at 2760, 2760 twips, 4335 x 255.
 arrow="$((OX + 184 + 289 - 8)) $((OY + 184 + 8))"
 bad=
@@ -143,13 +104,13 @@ for try in 1 2 3; do
 done
 [ -n "$bad" ] || e2e_fail "scrolling to the page with f30.ico showed no bad-file window"
 sleep 0.8
-shot bad-file-window-second-page
-press_until_gone "$bad" '^Bad File List$' alt+o || e2e_fail "Alt+O did not close the bad-file window"
+e2e_grab bad-file-window-second-page
+e2e_press_until_gone "$bad" '^Bad File List$' alt+o || e2e_fail "Alt+O did not close the bad-file window"
 sleep 0.5
-shot forty-at-position-1
+e2e_grab forty-at-position-1
 points=()
-for k in 0 26 27; do cell_centre $k; points+=("$CXY"); done
-read -r c0 c26 c27 <<<"$(pixels "${points[@]}")"
+for k in 0 26 27; do e2e_cell $k; points+=("$CXY"); done
+read -r c0 c26 c27 <<<"$(e2e_pixels "${points[@]}")"
 check '[ "$c0" = "34,184,60" ]' "at position 1 cell 0 shows $c0, want f04.ico"
 check '[ "$c27" = "196,76,60" ]' "at position 1 cell 27 shows $c27, want f31.ico"
 check '[ "$c26" != "190,80,60" ]' "cell 26 shows f30.ico's colour though the file is broken"

@@ -11,20 +11,7 @@ e2e_begin "$@" xdotool
 /usr/bin/python3 -c 'import Xlib' 2>/dev/null || e2e_fail "python3-xlib is missing (scripts/install-deps.sh)"
 here=$(cd "$(dirname "$0")" && pwd)
 
-keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; shift; xdotool key --clearmodifiers --delay 80 "$@"; }
 clipboard() { xclip -o -selection clipboard "$@" 2>/dev/null; }
-
-# The window named exactly $1 other than window $2.
-other_window() {
-    local id i
-    for i in $(seq 100); do
-        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            [ "$id" != "$2" ] && { echo "$id"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
 
 # Starts a clipboard manager with option $1 (may be empty); sets $manager, its log $mlog.
 start_manager() {
@@ -51,12 +38,12 @@ open_and_copy() {
     e2e_pids+=($pid)
     main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
     sleep 1
-    keys "$main" alt+c
+    e2e_keys "$main" alt+c
     local question
-    question=$(other_window '^Zintara$' "$main") || e2e_fail "Alt+C asked no question"
+    question=$(e2e_other_window '^Zintara$' "$main") || e2e_fail "Alt+C asked no question"
     sleep 0.3
     [ -n "${2:-}" ] && e2e_shot "$2"
-    keys "$question" Return
+    e2e_keys "$question" Return
     sleep 0.5
     [ "$(clipboard)" = "$name" ] || e2e_fail "Copy put '$(clipboard)' on the clipboard, want '$name'"
 }

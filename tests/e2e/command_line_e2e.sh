@@ -49,22 +49,14 @@ wait "$pid"
 [ -z "$(xdotool search --name '^Zintara$' 2>/dev/null)" ] || e2e_fail "a wrong command line opened a window"
 grep -q "Last Dir=$work/other" "$prog/zintar.ini" || e2e_fail "a wrong command line touched the settings"
 
-keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; shift; xdotool key --clearmodifiers --delay 80 "$@"; }
 # Copies the selected icon's name through the question box; prints the clipboard.
 copy_selected() {
-    local q i id
+    local q
     echo -n "untouched" | xclip -selection clipboard
-    keys "$1" alt+c
-    for i in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --name '^Zintara$' 2>/dev/null); do
-            [ "$id" != "$1" ] && q=$id
-        done
-        [ -n "${q:-}" ] && break
-        sleep 0.1
-    done
-    [ -n "${q:-}" ] || e2e_fail "Alt+C asked no question"
+    e2e_keys "$1" alt+c
+    q=$(e2e_other_window '^Zintara$' "$1" 50) || e2e_fail "Alt+C asked no question"
     sleep 0.3
-    keys "$q" Return
+    e2e_keys "$q" Return
     sleep 0.5
     xclip -o -selection clipboard
 }
@@ -95,7 +87,7 @@ clip=$(copy_selected "$win")
 [ "$clip" = "$icons/f37.ico" ] || e2e_fail "zintara FILE.ico selected '$clip', want '$icons/f37.ico'"
 # The selection moves on from there as usual (37 is no multiple of the rows, so the icon
 # above is in the same column).
-keys "$win" alt+i Up
+e2e_keys "$win" alt+i Up
 clip=$(copy_selected "$win")
 [ "$clip" = "$icons/f36.ico" ] || e2e_fail "Up after zintara FILE.ico selected '$clip'"
 e2e_quit "$win" "$pid" || e2e_fail "zintara FILE.ico did not end"

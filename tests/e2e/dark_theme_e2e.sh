@@ -34,35 +34,10 @@ EOF
 
 # The darkest and lightest grey level inside a rectangle of the last screenshot, relative
 # to the client area of window $1: x y w h -> "darkest lightest".
-cat > "$work/levels.py" <<'EOF'
-import sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-w = int(fields[1])
-x0, y0, rw, rh = map(int, sys.argv[2:6])
-levels = []
-for y in range(y0, y0 + rh):
-    for x in range(x0, x0 + rw):
-        o = pos + (y * w + x) * 3
-        r, g, b = data[o:o + 3]
-        levels.append((r * 299 + g * 587 + b * 114) // 1000)
-print(min(levels), max(levels))
-EOF
-levels() {  # window, x, y, w, h (client pixels)
-    local ox oy
-    ox=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
-    oy=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
-    python3 "$work/levels.py" "$work/shot.ppm" $((ox + $2)) $((oy + $3)) "$4" "$5"
+levels() {
+    e2e_origin "$1"
+    e2e_pixels levels $((OX + $2)) $((OY + $3)) "$4" "$5"
 }
-shot() { import -window root -depth 8 "$work/shot.ppm" 2>/dev/null; convert "$work/shot.ppm" "$OUT/$1.png"; }
 
 (cd "$work" && XDG_CONFIG_HOME="$work/config" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 \
     exec "$prog/zintara") > "$OUT/zintara.log" 2>&1 &
@@ -71,7 +46,7 @@ e2e_pids+=($pid)
 bad=$(e2e_wait_window '^Bad File List$') || e2e_fail "no bad-file window"
 main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
 sleep 1
-shot dark-bad-file-window
+e2e_grab dark-bad-file-window
 # The list (20, 68; 149 x 119 pixels) on its light grey: its text is dark, nothing is light.
 read -r darkest lightest <<<"$(levels "$bad" 22 70 120 60)"
 check '[ "$darkest" -lt 80 ] && [ "$lightest" -le 200 ]' \
@@ -86,7 +61,7 @@ check '[ "$lightest" -lt 120 ]' "the OK button does not follow the dark scheme (
 xdotool windowactivate --sync "$bad" >/dev/null 2>&1
 xdotool key --clearmodifiers alt+o
 sleep 1
-shot dark-main-window
+e2e_grab dark-main-window
 # The prompt labels (Directories at 8, 4; Icons at 184, 4) and the name below the grid
 # (in the file-name panel at 216, 208) are dark text on light grey.
 for area in "8 4 60 13 Directories" "184 4 36 13 Icons" "221 212 75 12 FileLabel"; do

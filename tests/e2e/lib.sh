@@ -2,6 +2,7 @@
 # Source it; call e2e_start_display first. Everything started here is stopped on exit.
 
 e2e_pids=()
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2e_cleanup() {
     local p
@@ -73,6 +74,50 @@ e2e_wait_window() {
     return 1
 }
 
+# Waits (at most $3 tenths of a second, 100 unless given) for a visible window named $1
+# other than window $2, such as a message box titled like the main window; prints its id.
+e2e_other_window() {
+    local id i
+    for i in $(seq "${3:-100}"); do
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            [ "$id" != "$2" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits (at most 5 s) until window $2, named $1, is no longer shown.
+e2e_wait_closed() {
+    local i
+    for i in $(seq 50); do
+        xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$2" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Presses key $3 in window $1 until no window named $2 is shown; a busy machine may lose one.
+e2e_press_until_gone() {
+    local win=$1 name=$2 key=$3 try
+    for try in 1 2 3; do
+        xdotool windowactivate --sync "$win" 2>/dev/null
+        xdotool key --window "$win" --clearmodifiers "$key" 2>/dev/null
+        for _ in $(seq 30); do
+            xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
+            sleep 0.1
+        done
+    done
+    return 1
+}
+
+# Gives window $1 the focus and types the keys after it, E2E_KEY_DELAY ms apart (80).
+e2e_keys() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1
+    shift
+    xdotool key --clearmodifiers --delay "${E2E_KEY_DELAY:-80}" "$@"
+}
+
 # Waits until process $1 has ended (at most $2 tenths of a second).
 e2e_wait_gone() {
     local i
@@ -112,21 +157,54 @@ e2e_icon() {
 }
 
 # Screens read back as pixels: e2e_grab takes the screen into $work/shot.ppm (and, given a
-# name, a PNG of it into $OUT); e2e_pixels prints the colours at "x,y" points of it.
+# name, a PNG of the same picture into $OUT); e2e_pixels reads it (pixels.py: the colours
+# at "x,y" points, or one of its commands). e2e_python runs Python that may import pixels.
 e2e_grab() {
-    [ -n "${1:-}" ] && import -window root "$OUT/$1.png" 2>/dev/null
     import -window root -depth 8 "$work/shot.ppm" 2>/dev/null
+    [ -n "${1:-}" ] && convert "$work/shot.ppm" "$OUT/$1.png" 2>/dev/null
+    return 0
 }
-e2e_pixels() { python3 "$(dirname "${BASH_SOURCE[0]}")/pixels.py" "$work/shot.ppm" "$@"; }
+e2e_pixels() { python3 "$E2E_DIR/pixels.py" "$work/shot.ppm" "$@"; }
+e2e_python() { PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$E2E_DIR${PYTHONPATH:+:$PYTHONPATH}" python3 "$@"; }
 
-# The screen position of window $1's client area, into OX and OY.
+# Window $1's client area on the screen: its origin into OX and OY, its size into OW, OH.
 e2e_origin() {
     local info
     info=$(xwininfo -id "$1")
     OX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
     OY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+    OW=$(echo "$info" | awk '/Width:/ {print $2}')
+    OH=$(echo "$info" | awk '/Height:/ {print $2}')
+}
+
+# The frame the window manager put around window $1: its origin FX, FY and size FW, FH.
+e2e_frame() {
+    local parent info
+    parent=$(xwininfo -children -id "$1" | awk '/Parent window id/ {print $4}')
+    info=$(xwininfo -id "$parent")
+    FX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
+    FY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
+    FW=$(echo "$info" | awk '/Width:/ {print $2}')
+    FH=$(echo "$info" | awk '/Height:/ {print $2}')
+}
+
+# Grid cell k of the main window whose client area is at OX, OY, from the layout: the icon
+# picture at 2760, 300 twips inside a one-pixel border, cells 32 pixels square at 600 twips
+# pitch from 70, filled column by column in $2 rows (4 unless given), each inside its
+# selection frame from 25 twips. Sets CELL_X, CELL_Y (the centre, also as CXY "x,y") and
+# FRAME_X, FRAME_Y (the frame's top-left pixel); twips to the nearest pixel.
+e2e_cell() {
+    local rows=${2:-4} c r
+    c=$(($1 / rows)); r=$(($1 % rows))
+    CELL_X=$((OX + 184 + 1 + (c * 600 + 70 + 7) / 15 + 16))
+    CELL_Y=$((OY + 20 + 1 + (r * 600 + 70 + 7) / 15 + 16))
+    FRAME_X=$((OX + 184 + 1 + (c * 600 + 25 + 7) / 15))
+    FRAME_Y=$((OY + 20 + 1 + (r * 600 + 25 + 7) / 15))
+    CXY="$CELL_X,$CELL_Y"
 }
 
 # A check that counts its failures in $failures and goes on: check 'COMMAND' "message".
+# e2e_failed "message" counts one without a command.
 failures=0
-check() { if ! eval "$1"; then echo "FAIL: $2"; failures=$((failures + 1)); fi; }
+e2e_failed() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { eval "$1" || e2e_failed "$2"; }

@@ -21,116 +21,43 @@ printf '[App]\r\nLast Dir=%s\r\n' "$ICONS" >"$APP/zintar.ini"
 
 # File i (f00.ico .. f39.ico) is a 32 x 32 icon of one colour: red 10 + 6i, green 200 - 4i,
 # blue 60.
-python3 - "$ICONS" <<'EOF'
-import struct, sys
-d = sys.argv[1]
-for i in range(40):
-    r, g, b = 10 + 6 * i, 200 - 4 * i, 60
-    pixels = bytes([b, g, r, 255]) * (32 * 32)
-    mask = bytes(4 * 32)
-    header = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    image = header + pixels + mask
-    with open(f'{d}/f{i:02d}.ico', 'wb') as f:
-        f.write(struct.pack('<HHH', 0, 1, 1))
-        f.write(struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22))
-        f.write(image)
-EOF
-
-# Pixel colours of a screenshot, read in one go: "x,y x,y ..." -> "r,g,b r,g,b ...".
-cat >"$OUT/pixels.py" <<'EOF'
+e2e_python - "$ICONS" <<'EOF'
 import sys
-data = open(sys.argv[1], 'rb').read()
-# Binary PPM: "P6\n<w> <h>\n<max>\n" then RGB bytes.
-parts, pos = [], 0
-while len(parts) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    parts.append(data[start:pos])
-    if parts[0] == b'#':
-        parts.pop()
-pos += 1
-w = int(parts[1])
-out = []
-for arg in sys.argv[2:]:
-    x, y = map(int, arg.split(','))
-    o = pos + (y * w + x) * 3
-    out.append('%d,%d,%d' % tuple(data[o:o + 3]))
-print(' '.join(out))
+from pixels import solid_ico
+for i in range(40):
+    solid_ico(f'{sys.argv[1]}/f{i:02d}.ico', (10 + 6 * i, 200 - 4 * i, 60))
 EOF
-
-FAILURES=0
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
 
 SHOT_N=0
-# Takes a screenshot of the whole screen; $SHOT is its PPM copy for reading pixels.
+# Takes a screenshot of the whole screen, numbered in $OUT, for e2e_pixels to read.
 shot() {
     SHOT_N=$((SHOT_N + 1))
-    local name
-    name=$(printf '%02d-%s' "$SHOT_N" "$1" | tr -c 'A-Za-z0-9+\n-' '-')
-    import -window root "$OUT/$name.png" 2>/dev/null
-    convert "$OUT/$name.png" "$OUT/current.ppm"
-    SHOT="$OUT/current.ppm"
+    e2e_grab "$(printf '%02d-%s' "$SHOT_N" "$1" | tr -c 'A-Za-z0-9+\n-' '-')"
 }
-
-pixels() { /usr/bin/env python3 "$OUT/pixels.py" "$SHOT" "$@"; }
 
 cd "$OUT"
 "$APP/zintara" >"$OUT/zintara.log" 2>&1 &
 APP_PID=$!
 e2e_pids+=($APP_PID)
 
-WIN=
-for _ in $(seq 1 100); do
-    WIN=$(xdotool search --onlyvisible --name '^Zintara$' 2>/dev/null | head -1)
-    [ -n "$WIN" ] && break
-    sleep 0.1
-done
-[ -n "$WIN" ] || { echo "FAIL: the main window did not appear"; exit 1; }
+WIN=$(e2e_wait_window '^Zintara$') || e2e_fail "the main window did not appear"
 sleep 1
 
-# Client area: origin on the screen and size.
+# Client area: origin on the screen and size (OX, OY, OW, OH); the frame the window
+# manager put around it (FX, FY, FW, FH).
 geometry() {
-    local info
-    info=$(xwininfo -id "$WIN")
-    CX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
-    CY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
-    CW=$(echo "$info" | awk '/Width:/ {print $2}')
-    CH=$(echo "$info" | awk '/Height:/ {print $2}')
-    # The frame the window manager put around it.
-    local frame parent
-    parent=$(xwininfo -children -id "$WIN" | awk '/Parent window id/ {print $4}')
-    frame=$(xwininfo -id "$parent")
-    FW=$(echo "$frame" | awk '/Width:/ {print $2}')
-    FH=$(echo "$frame" | awk '/Height:/ {print $2}')
+    e2e_origin "$WIN"
+    e2e_frame "$WIN"
 }
 
-# Pixel positions, from the layout in twips (15 twips a pixel).
-px() { echo $(( ($1 * 2 + 15) / 30 )); }  # nearest whole pixel of a non-negative twips value
-GRID_L=$((2760 / 15)); GRID_T=$((300 / 15))   # IconPicture, inside a 1-pixel border
 ROWS=4; COLS=7
 
 # The grid's rows and columns for the current client size.
 grid_size() {
     local gh gw
-    gh=$(( (CH * 15 - 300 - 1050) ))
-    gw=$(( (CW * 15 - 2760 - 135) ))
+    gh=$(( (OH * 15 - 300 - 1050) ))
+    gw=$(( (OW * 15 - 2760 - 135) ))
     ROWS=$(( gh / 600 )); COLS=$(( gw / 600 ))
-}
-
-# Screen position of cell k's centre and of its frame's top-left pixel.
-cell_xy() {
-    local k=$1 c r
-    c=$((k / ROWS)); r=$((k % ROWS))
-    CELL_X=$((CX + GRID_L + 1 + $(px $((c * 600 + 70))) + 16))
-    CELL_Y=$((CY + GRID_T + 1 + $(px $((r * 600 + 70))) + 16))
-    FRAME_X=$((CX + GRID_L + 1 + $(px $((c * 600 + 25)))))
-    FRAME_Y=$((CY + GRID_T + 1 + $(px $((r * 600 + 25)))))
 }
 
 file_of() {  # colour "r,g,b" -> file index, or -1
@@ -148,11 +75,11 @@ file_of() {  # colour "r,g,b" -> file index, or -1
 read_state() {
     local want=${1:-0,0,0} n=$((ROWS * COLS)) args=() k
     for ((k = 0; k < n; k++)); do
-        cell_xy $k
+        e2e_cell $k "$ROWS"
         args+=("$CELL_X,$CELL_Y" "$FRAME_X,$FRAME_Y")
     done
     local values
-    read -r -a values <<<"$(pixels "${args[@]}")"
+    read -r -a values <<<"$(e2e_pixels "${args[@]}")"
     FIRST=$(file_of "${values[0]}")
     SEL=-1; SELFILE=-1; FRAMES=0
     for ((k = 0; k < n; k++)); do
@@ -175,12 +102,12 @@ expect_state() {
         fi
         sleep 0.2
     done
-    fail "$what: cell 0 shows file $FIRST, $FRAMES frame(s) of $colour, last on cell $SEL (file $SELFILE); want $first / cell $sel / file $selfile"
+    e2e_failed "$what: cell 0 shows file $FIRST, $FRAMES frame(s) of $colour, last on cell $SEL (file $SELFILE); want $first / cell $sel / file $selfile"
 }
 
 key() { xdotool key --clearmodifiers "$1"; }
 click_cell() {
-    cell_xy "$1"
+    e2e_cell "$1" "$ROWS"
     xdotool mousemove "$CELL_X" "$CELL_Y" click 1
 }
 
@@ -188,25 +115,25 @@ click_cell() {
 # dark grey, the column right of it white, the window's edges white and dark grey.
 expect_bevels() {
     local what=$1
-    local dl=$((120 / 15)) dt=$((300 / 15)) dw=$((2355 / 15)) dh=$(( (CH * 15 - 300 - 1695) / 15 ))
-    local st=$(( (CH * 15 - 810 - 255) / 15 )) sl=$((2760 / 15)) sw=$(( (CW * 15 - 2760 - 135) / 15 ))
+    local dl=$((120 / 15)) dt=$((300 / 15)) dw=$((2355 / 15)) dh=$(( (OH * 15 - 300 - 1695) / 15 ))
+    local st=$(( (OH * 15 - 810 - 255) / 15 )) sl=$((2760 / 15)) sw=$(( (OW * 15 - 2760 - 135) / 15 ))
     local got
-    got=$(pixels "$((CX + dl - 1)),$((CY + dt - 1))" "$((CX + dl + dw - 1)),$((CY + dt - 1))" \
-        "$((CX + dl + dw)),$((CY + dt))" "$((CX + dl + dw)),$((CY + dt + dh - 1))" \
-        "$((CX + sl + 10)),$((CY + st + 17))" "$((CX + sl + sw)),$((CY + st + 5))" \
-        "$((CX)),$((CY + 40))" "$((CX + 40)),$((CY))" "$((CX + CW - 1)),$((CY + 40))" "$((CX + 40)),$((CY + CH - 1))")
+    got=$(e2e_pixels "$((OX + dl - 1)),$((OY + dt - 1))" "$((OX + dl + dw - 1)),$((OY + dt - 1))" \
+        "$((OX + dl + dw)),$((OY + dt))" "$((OX + dl + dw)),$((OY + dt + dh - 1))" \
+        "$((OX + sl + 10)),$((OY + st + 17))" "$((OX + sl + sw)),$((OY + st + 5))" \
+        "$((OX)),$((OY + 40))" "$((OX + 40)),$((OY))" "$((OX + OW - 1)),$((OY + 40))" "$((OX + 40)),$((OY + OH - 1))")
     local want="128,128,128 128,128,128 255,255,255 255,255,255 255,255,255 255,255,255 255,255,255 255,255,255 128,128,128 128,128,128"
     if [ "$got" = "$want" ]; then
         echo "ok: $what bevels"
     else
-        fail "$what bevels: got [$got], want [$want]"
+        e2e_failed "$what bevels: got [$got], want [$want]"
     fi
 }
 
 # ---- start: the focus is in the directory list, the frame on cell 0 light grey --------
 geometry
-echo "window: client ${CW}x${CH} at $CX,$CY, frame ${FW}x${FH}"
-[ "$CW" = 482 ] && [ "$CH" = 255 ] || fail "design client size 482x255, got ${CW}x${CH}"
+echo "window: client ${OW}x${OH} at $OX,$OY, frame ${FW}x${FH}"
+[ "$OW" = 482 ] && [ "$OH" = 255 ] || e2e_failed "design client size 482x255, got ${OW}x${OH}"
 expect_state start 0 0 0 192,192,192
 expect_bevels start
 
@@ -233,18 +160,18 @@ key Prior;  expect_state "Page Up from 8" 4 0 4
 click_cell 26
 key Right;  expect_state "Right past the page" 8 26 34
 # A double click acts as one click.
-cell_xy 13
+e2e_cell 13 "$ROWS"
 xdotool mousemove "$CELL_X" "$CELL_Y" click --repeat 2 --delay 80 1
 expect_state "double click cell 13" 8 13 21
 
 # ---- covered and uncovered ------------------------------------------------------------
-xmessage -geometry 520x320+$((CX - 20))+$((CY - 20)) "cover" &
+xmessage -geometry 520x320+$((OX - 20))+$((OY - 20)) "cover" &
 COVER=$!
 e2e_pids+=($COVER)
 sleep 1
 shot covered
-got=$(pixels "$((CX + 7)),$((CY + 19))")
-[ "$got" != "128,128,128" ] || fail "the cover did not cover the window"
+got=$(e2e_pixels "$((OX + 7)),$((OY + 19))")
+[ "$got" != "128,128,128" ] || e2e_failed "the cover did not cover the window"
 kill "$COVER"
 sleep 1
 expect_state "uncovered" 8 13 21
@@ -255,9 +182,9 @@ xdotool windowsize "$WIN" 520 280
 sleep 1
 geometry
 grid_size
-echo "resized: client ${CW}x${CH}, grid ${ROWS}x${COLS}"
-[ "$CW" = 520 ] && [ "$CH" = 280 ] || fail "client size 520x280 after resize, got ${CW}x${CH}"
-[ "$ROWS" = 4 ] && [ "$COLS" = 8 ] || fail "the wider window holds 4 x 8 cells, got ${ROWS}x${COLS}"
+echo "resized: client ${OW}x${OH}, grid ${ROWS}x${COLS}"
+[ "$OW" = 520 ] && [ "$OH" = 280 ] || e2e_failed "client size 520x280 after resize, got ${OW}x${OH}"
+[ "$ROWS" = 4 ] && [ "$COLS" = 8 ] || e2e_failed "the wider window holds 4 x 8 cells, got ${ROWS}x${COLS}"
 expect_state "after growing: reloaded from the first column" 0 0 0
 expect_bevels "after growing"
 # The scroll range fits the new grid: 10 columns needed, 8 visible, so Page Down goes to 8.
@@ -270,17 +197,15 @@ xdotool windowsize "$WIN" 200 120
 sleep 1
 geometry
 grid_size
-echo "below the minimum: client ${CW}x${CH}, frame ${FW}x${FH}"
-[ "$FW" -ge 334 ] && [ "$FH" -ge 210 ] || fail "outer size at least 334x210 pixels, got ${FW}x${FH}"
-[ "$FW" -le 336 ] && [ "$FH" -le 212 ] || fail "outer size at the minimum, got ${FW}x${FH}"
-[ "$ROWS" -ge 1 ] && [ "$COLS" -ge 1 ] || fail "grid of at least one cell at the minimum"
+echo "below the minimum: client ${OW}x${OH}, frame ${FW}x${FH}"
+[ "$FW" -ge 334 ] && [ "$FH" -ge 210 ] || e2e_failed "outer size at least 334x210 pixels, got ${FW}x${FH}"
+[ "$FW" -le 336 ] && [ "$FH" -le 212 ] || e2e_failed "outer size at the minimum, got ${FW}x${FH}"
+[ "$ROWS" -ge 1 ] && [ "$COLS" -ge 1 ] || e2e_failed "grid of at least one cell at the minimum"
 expect_state "at the minimum: reloaded from the first column" 0 0 0
 expect_bevels "at the minimum"
 
 # Dragging the frame's bottom-right corner out, then far past the minimum inwards.
 geometry
-FX=$(xwininfo -id "$(xwininfo -children -id "$WIN" | awk '/Parent window id/ {print $4}')" | awk '/Absolute upper-left X/ {print $4}')
-FY=$(xwininfo -id "$(xwininfo -children -id "$WIN" | awk '/Parent window id/ {print $4}')" | awk '/Absolute upper-left Y/ {print $4}')
 CORNER_X=$((FX + FW - 2)); CORNER_Y=$((FY + FH - 2))
 xdotool mousemove "$CORNER_X" "$CORNER_Y" mousedown 1
 for step in 1 2 3 4 5; do
@@ -291,8 +216,8 @@ xdotool mouseup 1
 sleep 1
 geometry
 grid_size
-echo "dragged out: client ${CW}x${CH}, frame ${FW}x${FH}"
-[ "$FW" -gt 400 ] && [ "$FH" -gt 250 ] || fail "dragging the corner out grows the window, got ${FW}x${FH}"
+echo "dragged out: client ${OW}x${OH}, frame ${FW}x${FH}"
+[ "$FW" -gt 400 ] && [ "$FH" -gt 250 ] || e2e_failed "dragging the corner out grows the window, got ${FW}x${FH}"
 expect_state "after dragging out" 0 0 0
 expect_bevels "after dragging out"
 
@@ -306,8 +231,8 @@ xdotool mouseup 1
 sleep 1
 geometry
 grid_size
-echo "dragged in: client ${CW}x${CH}, frame ${FW}x${FH}"
-[ "$FW" -ge 334 ] && [ "$FH" -ge 210 ] || fail "a drag never takes the window below 334x210 pixels, got ${FW}x${FH}"
+echo "dragged in: client ${OW}x${OH}, frame ${FW}x${FH}"
+[ "$FW" -ge 334 ] && [ "$FH" -ge 210 ] || e2e_failed "a drag never takes the window below 334x210 pixels, got ${FW}x${FH}"
 expect_state "after dragging in" 0 0 0
 expect_bevels "after dragging in"
 
@@ -316,15 +241,11 @@ xdotool mousemove $((FX + FW / 2)) $((FY + 8)) click --repeat 2 --delay 80 1
 sleep 1.5
 geometry
 grid_size
-echo "maximized: client ${CW}x${CH}"
-[ "$CW" -gt 1000 ] || fail "a double click on the title bar maximizes the window, client ${CW}x${CH}"
+echo "maximized: client ${OW}x${OH}"
+[ "$OW" -gt 1000 ] || e2e_failed "a double click on the title bar maximizes the window, client ${OW}x${OH}"
 expect_state "maximized" 0 0 0
 expect_bevels maximized
 
-kill -0 "$APP_PID" 2>/dev/null || fail "the program ended"
-echo "screenshots in $OUT"
-if [ "$FAILURES" -gt 0 ]; then
-    echo "$FAILURES check(s) failed"
-    exit 1
-fi
-echo "PASS"
+kill -0 "$APP_PID" 2>/dev/null || e2e_failed "the program ended"
+[ "$failures" = 0 ] || e2e_fail "$failures checks failed (screenshots in $OUT)"
+echo "navigation e2e passed"

@@ -13,7 +13,7 @@ py=/usr/bin/python3
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: mounting the test's FUSE file system needs root"; exit 0; }
 [ -c /dev/fuse ] || { echo "SKIP: /dev/fuse is missing (no FUSE in this machine)"; exit 0; }
 "$py" -c 'import fusepy' 2>/dev/null || { echo "SKIP: python3-fusepy is not installed"; exit 0; }
-e2e_begin "$@" xdotool import convert
+e2e_begin "$@" xdotool import convert python3
 
 src="$work/server"
 mnt="$work/mnt"
@@ -39,20 +39,19 @@ for i in $(seq 100); do mountpoint -q "$mnt" && break; sleep 0.1; done
 mountpoint -q "$mnt" || { echo "SKIP: the FUSE file system could not be mounted here: $(tail -n 3 "$OUT/slowfs.log")"; exit 0; }
 icons="$mnt/icons"
 
-# Pixels of the test icons' colour on the screen: 28 icons of 32 x 32 when the page is there.
+# Pixels of the test icons' colour (#3080ff) on the screen: 28 icons of 32 x 32 when the
+# page is there. The screenshot is kept as $1.png.
 icon_pixels() {
-    e2e_shot "$1"
-    convert "$1" -fill black +opaque "#3080ff" -fill white -opaque "#3080ff" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null
+    e2e_grab "$1"
+    e2e_pixels count 48,128,255
 }
-# Pixels of the windows' light grey face inside the rectangle of window $1.
+# Pixels of the windows' light grey face (#c0c0c0) inside the rectangle of window $1.
 face_pixels() {
-    local shot=$2 geo x y w h
+    local geo
     geo=$(xdotool getwindowgeometry --shell "$1" 2>/dev/null) || { echo 0; return; }
     eval "$geo"
-    x=$X y=$Y w=$WIDTH h=$HEIGHT
-    e2e_shot "$shot"
-    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -fill black +opaque "#c0c0c0" \
-        -fill white -opaque "#c0c0c0" -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null
+    e2e_grab "$2"
+    e2e_pixels count 192,192,192 "$X" "$Y" "$WIDTH" "$HEIGHT"
 }
 start_program() {
     printf '[App]\r\nLast Dir=%s\r\n' "$icons" > "$prog/zintar.ini"
@@ -74,7 +73,7 @@ t_window=$(date +%s.%N)
 want=$((28 * 32 * 32))
 have=0
 for i in $(seq 120); do
-    have=$(icon_pixels "$OUT/slow.png")
+    have=$(icon_pixels slow)
     [ "${have:-0}" -ge "$want" ] && break
     sleep 0.5
 done
@@ -90,7 +89,7 @@ start_program
 main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window while the reads are stalled"
 sleep 2
 kill -0 "$pid" 2>/dev/null || e2e_fail "the program ended by itself"
-before=$(face_pixels "$main" "$OUT/stalled-before.png")
+before=$(face_pixels "$main" stalled-before)
 [ "${before:-0}" -gt 10000 ] || e2e_fail "the window is not drawn while the first read hangs ($before grey pixels)"
 # Minimized and restored: everything the window shows must be drawn again by the program.
 xdotool windowminimize "$main" 2>/dev/null
@@ -98,10 +97,10 @@ sleep 1
 xdotool windowmap "$main" 2>/dev/null
 xdotool windowactivate "$main" 2>/dev/null
 sleep 1.5
-after=$(face_pixels "$main" "$OUT/stalled-restored.png")
+after=$(face_pixels "$main" stalled-restored)
 [ "${after:-0}" -ge $((before * 9 / 10)) ] || e2e_fail "the window did not repaint during the stalled read ($after of $before grey pixels)"
 echo "stalled read: the window repainted after it was restored ($after of $before grey pixels)"
-[ "$(icon_pixels "$OUT/stalled-icons.png")" -lt "$want" ] || e2e_fail "the page finished although its reads were held"
+[ "$(icon_pixels stalled-icons)" -lt "$want" ] || e2e_fail "the page finished although its reads were held"
 
 rm -f "$prog/zintar.ini"
 xdotool windowactivate --sync "$main" 2>/dev/null

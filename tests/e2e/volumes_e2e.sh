@@ -30,7 +30,7 @@ fi
 # Copies of other runs' volumes came along when the namespace was made: gone here only.
 for m in $(awk '$5 ~ "^/~zintara-e2e-" {print $5}' /proc/self/mountinfo); do umount -l "$m"; done
 . "$(dirname "$0")/lib.sh"
-for tool in xdotool xwininfo import python3; do
+for tool in xdotool xwininfo import convert python3; do
     command -v "$tool" >/dev/null 2>&1 || e2e_fail "$tool is missing (scripts/install-deps.sh)"
 done
 
@@ -55,18 +55,9 @@ mount -o loop "$work/gone.img" "$gone" || e2e_fail "the second volume cannot be 
 
 # Icons of one colour: green ones in a directory of the volume that stays, reached through
 # a symbolic link on the root volume; blue ones at the top of the volume that comes and goes.
-python3 - "$keep" "$gone" <<'EOF'
-import os, struct, sys
-def icon(path, rgb):
-    r, g, b = rgb
-    pixels = bytes([b, g, r, 255]) * (32 * 32)
-    mask = bytes(4 * 32)
-    header = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
-    image = header + pixels + mask
-    with open(path, 'wb') as f:
-        f.write(struct.pack('<HHH', 0, 1, 1))
-        f.write(struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22))
-        f.write(image)
+e2e_python - "$keep" "$gone" <<'EOF'
+import os, sys
+from pixels import solid_ico as icon
 os.makedirs(sys.argv[1] + '/sub')
 for i in range(3):
     icon(f'{sys.argv[1]}/sub/g{i}.ico', (30, 200, 60))
@@ -78,63 +69,8 @@ e2e_start_display
 prog="$work/program"
 e2e_program_dir "$prog"
 
-cat > "$work/pixels.py" <<'EOF'
-import hashlib, sys
-data = open(sys.argv[1], 'rb').read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    if data[pos:pos + 1] == b'#':
-        while data[pos:pos + 1] != b'\n':
-            pos += 1
-        continue
-    start = pos
-    while not data[pos:pos + 1].isspace():
-        pos += 1
-    fields.append(data[start:pos])
-pos += 1
-w = int(fields[1])
-def px(x, y):
-    o = pos + (y * w + x) * 3
-    return data[o:o + 3]
-if sys.argv[2] == 'region':  # x y width height -> a digest of the pixels
-    x0, y0, rw, rh = map(int, sys.argv[3:7])
-    print(hashlib.sha1(b''.join(px(x, y) for y in range(y0, y0 + rh) for x in range(x0, x0 + rw))).hexdigest())
-elif sys.argv[2] == 'highlight':  # x y0 height -> the middle y of the last highlighted run
-    x, y0, h = map(int, sys.argv[3:6])
-    ys = [y for y in range(y0, y0 + h) if (lambda p: p[2] > 150 and p[0] < 100 and p[2] - p[0] > 80)(px(x, y))]
-    if ys:
-        run = [ys[-1]]
-        while run[-1] - 1 in ys:
-            run.append(run[-1] - 1)
-        print(sum(run) // len(run))
-elif sys.argv[2] == 'row':  # x y0 height -> index of the highlighted row of an open list
-    x, y0, h = map(int, sys.argv[3:6])
-    blue = lambda p: p[2] > 150 and p[0] < 100 and p[2] - p[0] > 80
-    light = lambda p: min(p) >= 215
-    ys = [y for y in range(y0, y0 + h) if blue(px(x, y))]
-    if ys:
-        top = ys[0]
-        bottom = top
-        while bottom + 1 in ys:
-            bottom += 1
-        edge = top - 1
-        while edge > 0 and light(px(x, edge)):
-            edge -= 1
-        print(round((top - edge - 1) / (bottom - top + 1)))
-else:
-    print(' '.join('%d,%d,%d' % tuple(px(*map(int, a.split(',')))) for a in sys.argv[2:]))
-EOF
-shot() { import -window root "$OUT/$1.png" 2>/dev/null; import -window root -depth 8 "$work/shot.ppm" 2>/dev/null; }
-origin() {
-    local info
-    info=$(xwininfo -id "$1")
-    OX=$(echo "$info" | awk '/Absolute upper-left X/ {print $4}')
-    OY=$(echo "$info" | awk '/Absolute upper-left Y/ {print $4}')
-}
-# Cell 0's centre: IconPicture at 2760, 300 twips inside a one-pixel border, the cell at 70.
-cell0() { python3 "$work/pixels.py" "$work/shot.ppm" "$((OX + 184 + 1 + 5 + 16)),$((OY + 20 + 1 + 5 + 16))"; }
+# Cell 0's colour on the last screenshot.
+cell0() { e2e_cell 0; e2e_pixels "$CXY"; }
 # Which row of the drive list (120, 2400 twips, 2355 wide) is the current one: the list is
 # opened (which reads the volumes again), the highlighted row found by its colour, and the
 # list closed again. Prints the row's index (0 for the first).
@@ -144,8 +80,8 @@ drive_row() {
         xdotool windowactivate --sync "$main" >/dev/null 2>&1
         xdotool mousemove "$((OX + 8 + 80))" "$((OY + 160 + 10))" click 1
         sleep 0.8
-        shot "$1"
-        y=$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)
+        e2e_grab "$1"
+        y=$(e2e_pixels row "$((OX + 8 + 3))" "$((OY + 60))" 300)
         [ -n "$y" ] && break
     done
     xdotool key --clearmodifiers Escape
@@ -155,21 +91,11 @@ drive_row() {
 wait_cell0() {  # waits until cell 0 shows colour $1
     local c
     for _ in $(seq 30); do
-        shot "$2"; c=$(cell0)
+        e2e_grab "$2"; c=$(cell0)
         [ "$c" = "$1" ] && return 0
         sleep 0.2
     done
     echo "cell 0 shows $c" >&2
-    return 1
-}
-dialog() {  # waits for a window named $1 other than the main window; prints its id
-    local w
-    for _ in $(seq 50); do
-        for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-            [ "$w" != "$main" ] && { echo "$w"; return 0; }
-        done
-        sleep 0.1
-    done
     return 1
 }
 GREEN=30,200,60
@@ -181,7 +107,7 @@ start() {
     e2e_pids+=($pid)
     main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
     sleep 1
-    origin "$main"
+    e2e_origin "$main"
 }
 
 # ---- a volume gone since the list was filled ---------------------------------------------
@@ -197,11 +123,11 @@ for _ in 1 2 3; do
     xdotool key --clearmodifiers alt+r   # the drive list, not opened
     sleep 0.3
     xdotool key --clearmodifiers End
-    err=$(dialog '^Error$') && break
+    err=$(e2e_other_window '^Error$' "$main" 50) && break
 done
-[ -n "$err" ] || { shot no-drive-error; e2e_fail "choosing the unmounted volume gave no drive error"; }
+[ -n "$err" ] || { e2e_grab no-drive-error; e2e_fail "choosing the unmounted volume gave no drive error"; }
 sleep 0.5
-shot drive-error
+e2e_grab drive-error
 for _ in 1 2 3; do
     xdotool key --window "$err" --clearmodifiers Return
     sleep 0.5
@@ -223,16 +149,16 @@ for try in 1 2 3; do
     xdotool windowactivate --sync "$main" >/dev/null 2>&1
     xdotool mousemove "$((OX + 8 + 80))" "$((OY + 160 + 10))" click 1
     sleep 0.8
-    shot drive-list-open
-    [ -n "$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)" ] || continue
+    e2e_grab drive-list-open
+    [ -n "$(e2e_pixels row "$((OX + 8 + 3))" "$((OY + 60))" 300)" ] || continue
     # End may be lost on a busy machine: press it until the highlight is off the first row.
     for _ in 1 2 3; do
         xdotool key --clearmodifiers End
         sleep 0.3
-        shot drive-list-last
-        [ "$(python3 "$work/pixels.py" "$work/shot.ppm" row "$((OX + 8 + 3))" "$((OY + 60))" 300)" -ge 1 ] 2>/dev/null && break
+        e2e_grab drive-list-last
+        [ "$(e2e_pixels row "$((OX + 8 + 3))" "$((OY + 60))" 300)" -ge 1 ] 2>/dev/null && break
     done
-    row=$(python3 "$work/pixels.py" "$work/shot.ppm" highlight "$((OX + 8 + 40))" "$((OY + 60))" 400)
+    row=$(e2e_pixels highlight "$((OX + 8 + 40))" "$((OY + 60))" 400)
     [ -n "$row" ] && break
 done
 [ -n "$row" ] || e2e_fail "the drive list did not open"

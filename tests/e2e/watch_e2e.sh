@@ -7,23 +7,17 @@
 # Arguments: the program's directory (bin), an output directory for screenshots.
 set -u
 . "$(dirname "$0")/lib.sh"
-e2e_begin "$@" icotool xdotool xwininfo import python3
+e2e_begin "$@" icotool xdotool xwininfo import convert python3
 mkdir -p "$work/png" "$work/shown" "$work/incoming"
 
 # Solid 32 x 32 PNGs, each of its own colour, then 24-bit icons of them by icotool.
-python3 - "$work/png" <<'EOF'
-import struct, sys, zlib
-def png(path, rgb):
-    raw = b''.join(b'\0' + bytes(rgb) * 32 for _ in range(32))
-    def chunk(t, d):
-        return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 32, 32, 8, 2, 0, 0, 0))
-                + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+e2e_python - "$work/png" <<'EOF'
+import sys
+from pixels import solid_png
 d = sys.argv[1]
-png(f'{d}/a0.png', (220, 30, 30)); png(f'{d}/a1.png', (30, 200, 60))
+solid_png(f'{d}/a0.png', (220, 30, 30)); solid_png(f'{d}/a1.png', (30, 200, 60))
 for i in range(30):
-    png(f'{d}/b{i:02d}.png', (10 + 6 * i, 200 - 4 * i, 90))
+    solid_png(f'{d}/b{i:02d}.png', (10 + 6 * i, 200 - 4 * i, 90))
 EOF
 icotool -c -b 24 -o "$work/shown/a0.ico" "$work/png/a0.png" || e2e_fail "icotool"
 icotool -c -b 24 -o "$work/shown/a1.ico" "$work/png/a1.png" || e2e_fail "icotool"
@@ -32,21 +26,6 @@ for i in $(seq 0 29); do
     icotool -c -b 24 -o "$work/incoming/b$n.ico" "$work/png/b$n.png" || e2e_fail "icotool"
 done
 
-# Pixel colours of a screenshot: "x,y ..." -> "r,g,b ...".
-grab() { e2e_grab; }
-pixels() { e2e_pixels "$@"; }
-origin() { e2e_origin "$1"; }
-# Centre of grid cell k (4 rows), from the layout: IconPicture at 2760, 300 twips inside a
-# one-pixel border, cells at 600 twips pitch from 70, 32 pixels square.
-cell_centre() {
-    local c=$(($1 / 4)) r=$(($1 % 4))
-    CXY="$((OX + 184 + 1 + (c * 600 + 70 + 7) / 15 + 16)),$((OY + 20 + 1 + (r * 600 + 70 + 7) / 15 + 16))"
-}
-# A pixel on the selection frame's top edge above cell k (45 twips = 3 pixels above it).
-frame_point() {
-    local c=$(($1 / 4)) r=$(($1 % 4))
-    FXY="$((OX + 184 + 1 + (c * 600 + 70 + 7) / 15 + 16)),$((OY + 20 + 1 + (r * 600 + 70 + 7) / 15 - 3))"
-}
 colour_of() { printf '%d,%d,90' $((10 + 6 * $1)) $((200 - 4 * $1)); }
 
 
@@ -56,13 +35,12 @@ pid=$!
 e2e_pids+=($pid)
 main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window"
 sleep 1
-origin "$main"
-import -window root "$OUT/before.png" 2>/dev/null
-grab
-cell_centre 0; p0=$CXY
-cell_centre 1; p1=$CXY
-cell_centre 2; p2=$CXY
-read -r c0 c1 c2 <<<"$(pixels "$p0" "$p1" "$p2")"
+e2e_origin "$main"
+e2e_grab before
+e2e_cell 0; p0=$CXY
+e2e_cell 1; p1=$CXY
+e2e_cell 2; p2=$CXY
+read -r c0 c1 c2 <<<"$(e2e_pixels "$p0" "$p1" "$p2")"
 check '[ "$c0" = "220,30,30" ] && [ "$c1" = "30,200,60" ]' "before the copy cells 0 and 1 show $c0 $c1"
 check '[ "$c2" = "255,255,255" ]' "before the copy cell 2 is not empty: $c2"
 
@@ -72,22 +50,21 @@ cp "$work/incoming/"*.ico "$work/shown/" || e2e_fail "copying the icons"
 # The grid holds 28 cells: a0, a1 and b00 .. b25 fill the first page.
 want2=$(colour_of 0)
 want27=$(colour_of 25)
-cell_centre 27; p27=$CXY
+e2e_cell 27; p27=$CXY
 seen=no
 for _ in $(seq 100); do
-    grab
-    read -r c2 c27 <<<"$(pixels "$p2" "$p27")"
+    e2e_grab
+    read -r c2 c27 <<<"$(e2e_pixels "$p2" "$p27")"
     if [ "$c2" = "$want2" ] && [ "$c27" = "$want27" ]; then seen=yes; break; fi
     sleep 0.1
 done
 check '[ "$seen" = yes ]' "the copied icons did not appear: cell 2 shows $c2 (want $want2), cell 27 $c27 (want $want27)"
 sleep 0.5
-import -window root "$OUT/after.png" 2>/dev/null
-grab
+e2e_grab after
 points=()
-for k in 0 1 2 10 20 27; do cell_centre $k; points+=("$CXY"); done
-frame_point 0; points+=("$FXY")
-read -r c0 c1 c2 c10 c20 c27 f0 <<<"$(pixels "${points[@]}")"
+for k in 0 1 2 10 20 27; do e2e_cell $k; points+=("$CXY"); done
+e2e_cell 0; points+=("$CELL_X,$FRAME_Y")  # the selection frame's top edge above it
+read -r c0 c1 c2 c10 c20 c27 f0 <<<"$(e2e_pixels "${points[@]}")"
 check '[ "$c0" = "220,30,30" ] && [ "$c1" = "30,200,60" ]' "after the copy cells 0 and 1 show $c0 $c1"
 check '[ "$c10" = "$(colour_of 8)" ] && [ "$c20" = "$(colour_of 18)" ]' "cells 10 and 20 show $c10 $c20"
 check '[ "$f0" != "255,255,255" ]' "the first icon is no longer selected (frame pixel $f0)"
@@ -96,16 +73,16 @@ check '! xdotool search --onlyvisible --name "^Bad File List$" >/dev/null' "a ba
 arrow="$((OX + 184 + 289 - 8)) $((OY + 184 + 8))"
 xdotool mousemove $arrow click 1
 want=$(colour_of 28)  # position 1: cell 26 holds file 30, b28
-cell_centre 26; p=$CXY
+e2e_cell 26; p=$CXY
 moved=no
 for _ in $(seq 50); do
-    grab
-    c=$(pixels "$p")
+    e2e_grab
+    c=$(e2e_pixels "$p")
     [ "$c" = "$want" ] && { moved=yes; break; }
     sleep 0.1
 done
 check '[ "$moved" = yes ]' "the scroll bar did not page to the copied files (cell 26 shows $c, want $want)"
-import -window root "$OUT/after-scroll.png" 2>/dev/null
+e2e_shot "$OUT/after-scroll.png"
 e2e_quit "$main" "$pid" || e2e_fail "Alt+Q did not end the program"
 
 rm -rf "$work"
