@@ -128,16 +128,8 @@ void readHead(Source& src, Entry& e)
 Rank rankOf(const Entry& e, int index, int target)
 {
     const int x = e.extent();
-    int group = 3;
-    int size = -x;
-    if (x == target) {
-        group = 0;
-    } else if (x < target && target % x == 0) {
-        group = 1;
-    } else if (x > target) {
-        group = 2;
-        size = x;
-    }
+    const int group = x == target ? 0 : x > target ? 1 : 2;
+    const int size = x > target ? x : -x;  // the nearest larger, else the largest smaller
     return Rank{group, size, -e.depth, e.width == e.height ? 0 : 1, index};
 }
 

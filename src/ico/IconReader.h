@@ -5,9 +5,9 @@
 #include <QString>
 
 // The program's own .ico reader. It parses the icon directory, ranks the valid frames by
-// the sharpest picture that fills a square cell at the screen's pixel size, and decodes
-// only the best one, falling back to the next when it turns out damaged: 1, 4, 8, 16, 24
-// and 32-bit bitmap frames (BITFIELDS with the standard masks too) with their masks, and
+// the most detail for the target size (the exact size, else the nearest larger, else the
+// largest smaller), and decodes only the best one, falling back to the next when it turns
+// out damaged: 1, 4, 8, 16, 24 and 32-bit bitmap frames (BITFIELDS too) with their masks, and
 // PNG frames: 8-bit RGB and RGBA ones inflated with libdeflate and unfiltered here, any
 // other kind through Qt's PNG decoder. Like the platform's picture loader it goes by
 // content: a cursor, or a whole PNG or BMP image under an .ico name, shows too. Everything

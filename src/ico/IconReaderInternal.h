@@ -126,11 +126,11 @@ struct Entry {
     int extent() const { return std::max(width, height); }
 };
 
-// Where a frame stands for a cell of `target` device pixels; lower is better. The sharpest
-// picture that fills the cell: the exact size; then a smaller frame that enlarges by a whole
-// factor (the larger the frame, the better); then the nearest larger frame, scaled down;
-// then the largest smaller one, scaled up. Within a size more colours come first, a square
-// frame before one that is not, and then the directory's order.
+// Where a frame stands for a picture of `target` device pixels; lower is better. The frame
+// with the most detail: the exact size; then the nearest larger frame, scaled down; then the
+// largest smaller one, scaled up. Within a size more colours come first, a square frame
+// before one that is not, and then the directory's order. The cell at every pixel ratio and
+// a thumbnail of any size go by this one rule.
 struct Rank {
     int group;
     int size;

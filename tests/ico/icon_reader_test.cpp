@@ -338,9 +338,9 @@ TEST_F(IconReader, ChoosesTheFrameThatFitsTheCell)
         {20, 1.0, C24, 0},   {40, 1.0, C48, 0},   {100, 1.0, C256, 0},  // nearest larger, scaled down
         {24, 2.0, C48, 0},   {16, 1.5, C24, 0},   {16, 2.0, C32, 0},
         {8, 1.0, C16, 0},    {1, 1.0, C16, 0},
-        // A whole factor comes before a larger frame, and the larger the frame the better.
-        {32, 2.0, C32, 0},   {64, 1.0, C32, 0},   {96, 1.0, C48, 0},   {72, 1.0, C24, 0},
-        {300, 1.0, C256, 0},  // only smaller frames without a whole factor: the largest, scaled up
+        // A larger frame comes before a smaller one that would enlarge by a whole factor.
+        {32, 2.0, C256, 0},  {64, 1.0, C256, 0},  {96, 1.0, C256, 0}, {72, 1.0, C256, 0},
+        {300, 1.0, C256, 0},  // only smaller frames: the largest, scaled up
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << k.cell << " at dpr " << k.dpr);
@@ -840,7 +840,8 @@ TEST_F(IconReader, TrueColourFramesWithoutTheirMaskAreOpaque)
 
 TEST_F(IconReader, OneBadFrameDoesNotSinkTheFile)
 {
-    // Frames 16, 32, 48 in this order; at a 32 px cell the 32 is best, then the 16 doubled.
+    // Frames 16, 32, 48 in this order; at a 32 px cell the 32 is best, then the 48 halved,
+    // then the 16 doubled.
     const QByteArray good = iconBytes({bmp(solid(16, 16, C16), 32), bmp(solid(32, 32, C32), 32),
                                        bmp(solid(48, 48, C48), 32)});
     auto at = [&](int frame, int field) { return qsizetype(frameOffset(good, frame)) + field; };
@@ -853,13 +854,14 @@ TEST_F(IconReader, OneBadFrameDoesNotSinkTheFile)
         const char* problem;
     };
     const Case cases[] = {
-        {"32 lies outside the file", [&](QByteArray& b) { putLe32(b, entryAt(1) + 12, 0xfffff000u); }, C16, 0, 1, "outside the file"},
-        {"32 has no data", [&](QByteArray& b) { putLe32(b, entryAt(1) + 8, 0); }, C16, 0, 1, "no data"},
-        {"32 has a header of nonsense", [&](QByteArray& b) { putLe32(b, at(1, 4), 0); }, C16, 0, 1, "make no sense"},
-        {"32 is not a bitmap", [&](QByteArray& b) { b.replace(at(1, 0), 8, "XXXXXXXX"); }, C16, 0, 1, "neither"},
-        {"32's pixels are cut", [&](QByteArray& b) { putLe32(b, entryAt(1) + 8, 100); }, C16, 0, 1, "truncated"},
-        {"32 has a depth of 7", [&](QByteArray& b) { putLe16(b, at(1, 14), 7); }, C16, 0, 1, "bit depth"},
+        {"32 lies outside the file", [&](QByteArray& b) { putLe32(b, entryAt(1) + 12, 0xfffff000u); }, C48, 2, 1, "outside the file"},
+        {"32 has no data", [&](QByteArray& b) { putLe32(b, entryAt(1) + 8, 0); }, C48, 2, 1, "no data"},
+        {"32 has a header of nonsense", [&](QByteArray& b) { putLe32(b, at(1, 4), 0); }, C48, 2, 1, "make no sense"},
+        {"32 is not a bitmap", [&](QByteArray& b) { b.replace(at(1, 0), 8, "XXXXXXXX"); }, C48, 2, 1, "neither"},
+        {"32's pixels are cut", [&](QByteArray& b) { putLe32(b, entryAt(1) + 8, 100); }, C48, 2, 1, "truncated"},
+        {"32 has a depth of 7", [&](QByteArray& b) { putLe16(b, at(1, 14), 7); }, C48, 2, 1, "bit depth"},
         {"16 and 32 are bad", [&](QByteArray& b) { putLe16(b, at(1, 14), 7); putLe32(b, entryAt(0) + 8, 0); }, C48, 2, 1, "bit depth"},
+        {"32 and 48 are bad", [&](QByteArray& b) { putLe16(b, at(1, 14), 7); putLe16(b, at(2, 14), 7); }, C16, 0, 1, "bit depth"},
         {"48 is bad, but not needed", [&](QByteArray& b) { putLe32(b, entryAt(2) + 12, 0xfffff000u); }, C32, 1, 2, "outside the file"},
     };
     for (const Case& k : cases) {
@@ -957,6 +959,79 @@ TEST_F(IconReader, TheBitmapHeaderDecidesTheSize)
     EXPECT_TRUE(clear(d.image, 0, 16));
 }
 
+// A frame for the ranking: w x h at `bpp` bits (palette, rows and mask all zero), or a PNG
+// stream when bpp is 0.
+struct Ranked {
+    int w;
+    int h;
+    int bpp;
+};
+Listed rankedFrame(const Ranked& f)
+{
+    if (f.bpp == 0)
+        return {pngBytes(solid(f.w, f.h, A)), f.w, f.h, 32};
+    Dib dib{f.w, f.h, f.bpp, 0, {}, {}, {}};
+    const qsizetype palette = f.bpp <= 8 ? qsizetype(4) << f.bpp : 0;
+    dib.rows = QByteArray(palette + qsizetype((f.w * f.bpp + 31) / 32 * 4) * f.h, '\0');
+    dib.andMask = QByteArray(qsizetype((f.w + 31) / 32 * 4) * f.h, '\0');
+    return {dib.bytes(), f.w, f.h, f.bpp};
+}
+
+TEST_F(IconReader, RanksTheFrameWithTheMostDetailForTheTarget)
+{
+    // (frames, target size) -> the frame drawn. The target is the cell at a pixel ratio, or a
+    // thumbnail's size: one rule for both.
+    struct Case {
+        const char* name;
+        std::vector<Ranked> frames;
+        int cell;
+        qreal dpr;
+        int chosen;  // 0-based, in directory order
+    };
+    const Ranked s16{16, 16, 32}, s24{24, 24, 32}, s32{32, 32, 32}, s48{48, 48, 32}, p256{256, 256, 0};
+    const std::vector<Case> cases = {
+        {"exact", {s16, s32, s48}, 32, 1.0, 1},
+        {"exact, listed last", {s48, s16, s32}, 32, 1.0, 2},
+        {"nearest larger, scaled down", {s16, s48, p256}, 32, 1.0, 1},
+        {"nearest larger, not the largest", {p256, s48, s32}, 40, 1.0, 1},
+        {"larger before a smaller one doubled", {s16, s32, s48, p256}, 32, 2.0, 3},
+        {"larger before a smaller one tripled", {s16, s32, s48}, 16, 1.5, 1},
+        {"largest smaller, not doubled 16", {s16, s32}, 32, 1.5, 1},
+        {"largest smaller, not doubled 32", {s16, s32, s48}, 32, 2.0, 2},
+        {"largest smaller, enlarged by a whole factor", {s16, s32}, 32, 2.0, 1},
+        {"only smaller, far off", {s16, s24}, 300, 1.0, 1},
+        {"only larger", {p256, s48}, 16, 1.0, 1},
+        {"at 1.25", {s16, s32, s48}, 32, 1.25, 2},
+        {"at 3", {s16, s32, s48, p256}, 32, 3.0, 3},
+        {"thumbnail 128", {s16, s32, s48, p256}, 128, 1.0, 3},
+        {"thumbnail 256", {s16, s32, s48, p256}, 256, 1.0, 3},
+        {"thumbnail 512, nothing larger", {s16, s32, s48, p256}, 512, 1.0, 3},
+        {"thumbnail 64 of bitmaps", {s16, s24, s32}, 64, 1.0, 2},
+        {"more colours first", {{32, 32, 4}, {32, 32, 8}, {32, 32, 24}}, 32, 1.0, 2},
+        {"more colours first, 1 and 4", {{32, 32, 4}, {32, 32, 1}}, 32, 1.0, 0},
+        {"PNG's depth counts", {{32, 32, 8}, {32, 32, 0}}, 32, 1.0, 1},
+        {"colours among larger frames", {{48, 48, 4}, {48, 48, 32}, {64, 64, 32}}, 32, 1.0, 1},
+        {"colours among smaller frames", {{24, 24, 32}, {16, 16, 32}, {24, 24, 8}}, 32, 1.0, 0},
+        {"size before colours", {{48, 48, 32}, {32, 32, 4}}, 32, 1.0, 1},
+        {"square before not square", {{32, 16, 32}, {32, 32, 32}}, 32, 1.0, 1},
+        {"square before not square, larger", {{48, 24, 32}, {48, 48, 32}}, 32, 1.0, 1},
+        {"colours before shape", {{32, 16, 32}, {32, 32, 8}}, 32, 1.0, 0},
+        {"long side is the size", {{48, 32, 32}, {64, 64, 32}}, 32, 1.0, 0},
+        {"equal frames: the first", {s32, s32}, 32, 1.0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.name << ": cell " << k.cell << " at dpr " << k.dpr);
+        std::vector<Listed> frames;
+        for (const Ranked& f : k.frames)
+            frames.push_back(rankedFrame(f));
+        const Decoded d = decodeBoth(iconOf(frames), k.cell, k.dpr);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        ASSERT_EQ(d.frames.size(), qsizetype(k.frames.size()));
+        for (int i = 0; i < int(k.frames.size()); ++i)
+            EXPECT_EQ(d.frames[i].chosen, i == k.chosen) << "frame " << i;
+    }
+}
+
 TEST_F(IconReader, CursorsAndWholeImagesUnderAnIconName)
 {
     QByteArray cursor = iconBytes({bmp(pattern(A, B, C, true), 32)});
@@ -1029,17 +1104,40 @@ TEST_F(IconReader, FillsTheCellAtEveryRatio)
     }
 }
 
-TEST_F(IconReader, AtRatioTwoASixteenThirtyTwoFortyEightSetIsTheThirtyTwoDoubled)
+TEST_F(IconReader, AtRatioTwoASixteenThirtyTwoFortyEightSetIsTheFortyEightScaledSmoothly)
 {
-    const QImage f32 = noise(32, 32, 32);
-    const QByteArray icon = iconBytes({bmp(noise(16, 16, 16), 32), bmp(f32, 32), bmp(noise(48, 48, 48), 32)});
+    const QImage f48 = noise(48, 48, 48);
+    const QByteArray icon = iconBytes({bmp(noise(16, 16, 16), 32), bmp(noise(32, 32, 32), 32), bmp(f48, 32)});
     const Decoded d = decodeBoth(icon, 32, 2.0);
     ASSERT_TRUE(d) << d.error.toStdString();
     ASSERT_EQ(d.image.size(), QSize(64, 64));
+    const QImage want = f48.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int wrong = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            wrong += d.image.pixel(x, y) != f32.pixel(x / 2, y / 2);
+            wrong += d.image.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(d.frames[2].chosen);
+    EXPECT_FALSE(d.frames[1].chosen);
+}
+
+TEST_F(IconReader, AtRatioOneAndAHalfASixteenThirtyTwoSetIsTheThirtyTwoScaledSmoothly)
+{
+    // Tripling the 16 would lose what only the 32 frame draws (a label, a fine line).
+    const QImage f32 = noise(32, 32, 32);
+    const QByteArray icon = iconBytes({bmp(noise(16, 16, 16), 32), bmp(f32, 32)});
+    const Decoded d = decodeBoth(icon, 32, 1.5);
+    ASSERT_TRUE(d) << d.error.toStdString();
+    ASSERT_EQ(d.image.size(), QSize(48, 48));
+    const QImage want = f32.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            .scaled(48, 48, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int wrong = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            wrong += d.image.pixel(x, y) != want.pixel(x, y);
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(d.frames[1].chosen);
 }
