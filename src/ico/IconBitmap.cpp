@@ -1,27 +1,102 @@
 #include "ico/IconReaderInternal.h"
 
+#include <bit>
 #include <iterator>
+#include <optional>
 
 // Bitmap frames: BI_RGB and BITFIELDS rows, palettes, alpha and the AND mask.
 namespace rt::ico::detail {
 namespace {
 
-enum class Channels { Rgb555, Rgb565, Bgr888 };
+enum class Channels { Rgb555, Rgb565, Bgr888, Masks };
 
-// Pixel formats of BITFIELDS frames: the standard masks only.
-QString bitfieldsFormat(const Entry& e, int bpp, const uchar* masks, Channels& ch)
+// One colour channel of a BITFIELDS pixel: where its bits lie.
+struct Field {
+    int shift = 0;
+    int bits = 0;  // 0: the pixel has no such channel
+
+    // The channel of pixel value `v` widened or narrowed to 8 bits; short channels repeat
+    // their bits, so that all ones is 255.
+    int of(quint32 v) const
+    {
+        const quint32 c = (v >> shift) & quint32((quint64(1) << bits) - 1);
+        if (bits >= 8)
+            return int(c >> (bits - 8));
+        quint32 r = 0;
+        int filled = 0;
+        while (filled < 8) {
+            r = (r << bits) | c;
+            filled += bits;
+        }
+        return int(r >> (filled - 8));
+    }
+};
+
+// How a frame's pixels hold their colours. The standard layouts have their own fast paths;
+// any other masks go through the fields.
+struct PixelFormat {
+    Channels ch = Channels::Bgr888;
+    Field red, green, blue, alpha;
+};
+
+// A mask's field, or the reason it is none: one run of bits inside the pixel, or no bits at
+// all where the channel may be missing (alpha).
+QString fieldOf(quint32 mask, int bpp, bool mayBeEmpty, Field& f)
 {
-    const quint32 r = le32(masks), g = le32(masks + 4), b = le32(masks + 8);
-    if (bpp == 16 && r == 0x7c00 && g == 0x03e0 && b == 0x001f)
-        ch = Channels::Rgb555;
-    else if (bpp == 16 && r == 0xf800 && g == 0x07e0 && b == 0x001f)
-        ch = Channels::Rgb565;
-    else if (bpp == 32 && r == 0x00ff0000 && g == 0x0000ff00 && b == 0x000000ff)
-        ch = Channels::Bgr888;
-    else
-        return frameReason(e, QStringLiteral("unsupported BITFIELDS masks %1/%2/%3 for a %4-bit frame")
-                                  .arg(r, 0, 16).arg(g, 0, 16).arg(b, 0, 16).arg(bpp));
+    if (mask == 0)
+        return mayBeEmpty ? QString() : QStringLiteral("is empty");
+    if (bpp < 32 && (mask >> bpp) != 0)
+        return QStringLiteral("lies outside a %1-bit pixel").arg(bpp);
+    f.shift = std::countr_zero(mask);
+    const quint32 run = mask >> f.shift;
+    if ((run & (run + 1)) != 0)
+        return QStringLiteral("is not one run of bits");
+    f.bits = std::popcount(run);
     return {};
+}
+
+// Pixel formats of BITFIELDS frames: any contiguous masks that do not overlap, as the bitmap
+// format allows (0xff/0xff00/0xff0000 as well as the usual 0xff0000/0xff00/0xff). `alpha`
+// is the alpha mask where the header has one.
+QString bitfieldsFormat(const Entry& e, int bpp, const uchar* masks, std::optional<quint32> alpha, PixelFormat& fmt)
+{
+    const quint32 m[4] = {le32(masks), le32(masks + 4), le32(masks + 8), alpha.value_or(0)};
+    static const char* const names[4] = {"red", "green", "blue", "alpha"};
+    auto refuse = [&](const QString& why) {
+        QString list = QStringLiteral("%1/%2/%3").arg(m[0], 0, 16).arg(m[1], 0, 16).arg(m[2], 0, 16);
+        if (alpha && *alpha)
+            list += QStringLiteral("/%1").arg(*alpha, 0, 16);
+        return frameReason(e, QStringLiteral("BITFIELDS masks %1 of a %2-bit frame: %3").arg(list).arg(bpp).arg(why));
+    };
+    Field* fields[4] = {&fmt.red, &fmt.green, &fmt.blue, &fmt.alpha};
+    for (int i = 0; i < 4; ++i)
+        if (QString why = fieldOf(m[i], bpp, i == 3, *fields[i]); !why.isEmpty())
+            return refuse(QStringLiteral("the %1 mask %2").arg(QLatin1String(names[i]), why));
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (m[i] & m[j])
+                return refuse(QStringLiteral("the %1 and %2 masks overlap").arg(QLatin1String(names[i]), QLatin1String(names[j])));
+
+    if (bpp == 16 && !m[3] && m[0] == 0x7c00 && m[1] == 0x03e0 && m[2] == 0x001f)
+        fmt.ch = Channels::Rgb555;
+    else if (bpp == 16 && !m[3] && m[0] == 0xf800 && m[1] == 0x07e0 && m[2] == 0x001f)
+        fmt.ch = Channels::Rgb565;
+    else if (bpp == 32 && m[0] == 0x00ff0000 && m[1] == 0x0000ff00 && m[2] == 0x000000ff
+             && (m[3] == 0 || m[3] == 0xff000000u))
+        fmt.ch = Channels::Bgr888;
+    else {
+        fmt.ch = Channels::Masks;
+        // Without an alpha mask a 32-bit pixel's alpha is its top byte, as in every icon
+        // with alpha, when no colour uses it.
+        if (bpp == 32 && !alpha && ((m[0] | m[1] | m[2]) & 0xff000000u) == 0)
+            fmt.alpha = Field{24, 8};
+    }
+    return {};
+}
+
+quint32 pixelAt(int bpp, const uchar* row, qint64 x)
+{
+    return bpp == 16 ? le16(row + x * 2) : le32(row + x * 4);
 }
 
 QRgb from16(quint16 v, Channels ch)
@@ -32,10 +107,21 @@ QRgb from16(quint16 v, Channels ch)
     return qRgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
 }
 
-// The colours of one stored row of a bitmap, as unpremultiplied ARGB: palette and 16 and
-// 24-bit colours opaque, 32-bit ones with the alpha byte the bitmap holds.
-void colourRow(int bpp, const uchar* row, qint64 w, const QRgb* palette, Channels ch, QRgb* out)
+QRgb fromMasks(quint32 v, const PixelFormat& f)
 {
+    return qRgba(f.red.of(v), f.green.of(v), f.blue.of(v), f.alpha.bits ? f.alpha.of(v) : 255);
+}
+
+// The colours of one stored row of a bitmap, as unpremultiplied ARGB: palette and 16 and
+// 24-bit colours opaque, 32-bit ones with the alpha byte the bitmap holds, BITFIELDS ones
+// with the alpha their mask gives (opaque without one).
+void colourRow(int bpp, const uchar* row, qint64 w, const QRgb* palette, const PixelFormat& fmt, QRgb* out)
+{
+    if (fmt.ch == Channels::Masks) {
+        for (qint64 x = 0; x < w; ++x)
+            out[x] = fromMasks(pixelAt(bpp, row, x), fmt);
+        return;
+    }
     switch (bpp) {
     case 1:
         for (qint64 x = 0; x < w; ++x)
@@ -51,7 +137,7 @@ void colourRow(int bpp, const uchar* row, qint64 w, const QRgb* palette, Channel
         break;
     case 16:
         for (qint64 x = 0; x < w; ++x)
-            out[x] = from16(le16(row + x * 2), ch);
+            out[x] = from16(le16(row + x * 2), fmt.ch);
         break;
     case 24:
         for (qint64 x = 0; x < w; ++x)
@@ -119,22 +205,20 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     }
 
     // The three masks of a BITFIELDS bitmap follow a 40-byte header and are part of larger ones.
-    Channels channels = bpp == 16 ? Channels::Rgb555 : Channels::Bgr888;
+    // Headers of 56 bytes and more hold an alpha mask after them.
+    PixelFormat format{bpp == 16 ? Channels::Rgb555 : Channels::Bgr888, {}, {}, {}, {}};
     bool alphaUnused = false;
     const qint64 masksAt = headerSize >= 52 ? 40 : headerSize;
     const qint64 paletteAt = compression == BiBitfields && headerSize < 52 ? headerSize + 12 : headerSize;
     if (compression == BiBitfields) {
         if (masksAt + 12 > e.bytes)
             return frameReason(e, QStringLiteral("bitmap is truncated: its BITFIELDS masks are missing"));
-        if (!(p = src.read(e.offset, masksAt + 12, err)))
+        if (!(p = src.read(e.offset, std::max<qint64>(masksAt + 12, headerSize >= 56 ? 56 : 0), err)))
             return err;
-        if (QString why = bitfieldsFormat(e, bpp, p + masksAt, channels); !why.isEmpty())
+        const std::optional<quint32> alphaMask = headerSize >= 56 ? std::optional(le32(p + 52)) : std::nullopt;
+        if (QString why = bitfieldsFormat(e, bpp, p + masksAt, alphaMask, format); !why.isEmpty())
             return why;
-        if (headerSize >= 56) {
-            if (!(p = src.read(e.offset, 56, err)))
-                return err;
-            alphaUnused = le32(p + 52) == 0;
-        }
+        alphaUnused = alphaMask == 0u;
     }
 
     // All in 64 bits: w and h are at most MaxFrameSide, so nothing here can overflow.
@@ -163,9 +247,17 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
             palette[i] = qRgb(c[2], c[1], c[0]);
         }
 
-    // A 32-bit frame whose alpha bytes are all zero predates alpha: its mask decides.
+    // A 32-bit frame whose alpha bytes are all zero predates alpha: its mask decides. So does
+    // a BITFIELDS frame whose alpha bits are all zero.
     bool useAlpha = false;
-    if (bpp == 32 && !alphaUnused)
+    if (format.ch == Channels::Masks) {
+        const quint32 alphaBits = format.alpha.bits ? quint32((quint64(1) << format.alpha.bits) - 1) << format.alpha.shift : 0;
+        for (qint64 y = 0; y < h && alphaBits && !useAlpha; ++y) {
+            const uchar* row = p + pixelsAt + y * colourStride;
+            for (qint64 x = 0; x < w && !useAlpha; ++x)
+                useAlpha = (pixelAt(bpp, row, x) & alphaBits) != 0;
+        }
+    } else if (bpp == 32 && !alphaUnused) {
         for (qint64 y = 0; y < h && !useAlpha; ++y) {
             const uchar* row = p + pixelsAt + y * colourStride;
             for (qint64 x = 0; x < w; ++x)
@@ -174,6 +266,7 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
                     break;
                 }
         }
+    }
 
     // With alpha the rows are copied as they are and premultiplied by Qt's own (vectorised)
     // conversion at the end; otherwise every pixel is opaque unless the mask clears it.
@@ -185,10 +278,10 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     for (qint64 y = 0; y < h; ++y) {
         const qint64 stored = topDown ? y : h - 1 - y;  // rows normally run bottom-up
         auto* dst = reinterpret_cast<QRgb*>(bits + y * bytesPerLine);
-        colourRow(bpp, p + pixelsAt + stored * colourStride, w, palette, channels, dst);
+        colourRow(bpp, p + pixelsAt + stored * colourStride, w, palette, format, dst);
         if (useAlpha)
             continue;
-        if (bpp == 32)
+        if (bpp == 32 || format.ch == Channels::Masks)
             for (qint64 x = 0; x < w; ++x)
                 dst[x] |= 0xff000000u;
         if (hasMask)

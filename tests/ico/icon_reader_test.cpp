@@ -592,7 +592,7 @@ const std::vector<Damage>& damages()
         {"bit depth 0", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 0); }, "bit depth"},
         {"bit depth 7", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 7); }, "bit depth"},
         {"bit depth 2", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 2); }, "bit depth"},
-        {"bitfields masks odd", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 3); putLe32(b, Bmp0 + 40, 0xff0000); putLe32(b, Bmp0 + 44, 0xff00); putLe32(b, Bmp0 + 48, 0xf0); }, "BITFIELDS masks"},
+        {"bitfields masks odd", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 3); putLe32(b, Bmp0 + 40, 0xff0000); putLe32(b, Bmp0 + 44, 0xff00); putLe32(b, Bmp0 + 48, 0xf5); }, "BITFIELDS masks"},
         {"bitfields in 4 bits", Damage::Bitmap4, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 3); }, "BITFIELDS make no sense"},
         {"bit depth 64", Damage::Bitmap32, [](QByteArray& b) { putLe16(b, Bmp0 + 14, 64); }, "bit depth"},
         {"compressed", Damage::Bitmap32, [](QByteArray& b) { putLe32(b, Bmp0 + 16, 1); }, "compressed"},
@@ -691,6 +691,19 @@ QByteArray rows16(const std::vector<std::vector<quint16>>& topFirst)
     return out;
 }
 
+// Rows of 32-bit pixels, given top row first, stored bottom-up.
+QByteArray rows32(const std::vector<std::vector<quint32>>& topFirst)
+{
+    QByteArray out;
+    for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row) {
+        QByteArray r(qsizetype(row->size() * 4), 0);
+        for (size_t x = 0; x < row->size(); ++x)
+            putLe32(r, qsizetype(4 * x), (*row)[x]);
+        out += r;
+    }
+    return out;
+}
+
 // Rows of BGR(A) pixels, given top row first; stored bottom-up, or top-down when asked.
 QByteArray rowsRgb(const std::vector<std::vector<QColor>>& topFirst, int bpp, bool topDown = false)
 {
@@ -778,6 +791,11 @@ TEST_F(IconReader, SixteenBitAndBitfieldsFramesWithKnownPixels)
     const QByteArray px565 = rows16({{0xf800, 0x07e0}, {0x001f, 0x8410}});
     const QByteArray px32 = rowsRgb({{Red, Green}, {halfBlue, QColor(9, 8, 7)}}, 32);
     const QByteArray opaque(8, 0), lastClear = QByteArray("\x40\0\0\0\0\0\0\0", 8);  // bottom row first
+    const std::vector<quint32> mRgba{0x000000ff, 0x0000ff00, 0x00ff0000}, mRgbaA{0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000};
+    const QByteArray pxRgba = rows32({{0xff0000ff, 0xff00ff00}, {0x80ff0000, 0xff070809}});
+    const QByteArray pxRgbaNoAlpha = rows32({{0x000000ff, 0x0000ff00}, {0x00ff0000, 0x00070809}});
+    const std::vector<quint32> m101010{0x3ff00000, 0x000ffc00, 0x000003ff};
+    const QByteArray px101010 = rows32({{0x3ff00000, 0x000ffc00}, {0x000003ff, 0x20080200}});
     struct Case {
         const char* name;
         Dib dib;
@@ -793,6 +811,17 @@ TEST_F(IconReader, SixteenBitAndBitfieldsFramesWithKnownPixels)
         {"BITFIELDS 5-6-5, V3 header", {2, 2, 16, 3, m565, px565, opaque, 56}, Red, Green, Blue, grey565},
         {"BITFIELDS 32-bit", {2, 2, 32, 3, m888, px32, opaque}, Red, Green, halfBlue, QColor(9, 8, 7)},
         {"BITFIELDS 32-bit, V5 header", {2, 2, 32, 3, m888, px32, opaque, 124}, Red, Green, halfBlue, QColor(9, 8, 7)},
+        // Any masks that are each one run of bits and do not overlap.
+        {"BITFIELDS 32-bit, red in the low byte", {2, 2, 32, 3, mRgba, pxRgba, opaque}, Red, Green, halfBlue, QColor(9, 8, 7)},
+        {"BITFIELDS 32-bit, red in the low byte, V5 header", {2, 2, 32, 3, mRgbaA, pxRgba, opaque, 124}, Red, Green, halfBlue, QColor(9, 8, 7)},
+        {"BITFIELDS 32-bit, alpha bits all zero", {2, 2, 32, 3, mRgba, pxRgbaNoAlpha, lastClear}, Red, Green, Blue, std::nullopt},
+        {"BITFIELDS 32-bit, red in the top byte", {2, 2, 32, 3, {0xff000000, 0xff0000, 0xff00}, rows32({{0xff000000, 0x00ff0000}, {0x0000ff00, 0x09080700}}), opaque}, Red, Green, Blue, QColor(9, 8, 7)},
+        {"BITFIELDS 32-bit, 10-10-10", {2, 2, 32, 3, m101010, px101010, opaque}, Red, Green, Blue, QColor(128, 128, 128)},
+        {"BITFIELDS 32-bit, 10-10-10 with a clear pixel", {2, 2, 32, 3, m101010, px101010, lastClear}, Red, Green, Blue, std::nullopt},
+        {"BITFIELDS 16-bit 5-6-5, blue high", {2, 2, 16, 3, {0x001f, 0x07e0, 0xf800}, rows16({{0x001f, 0x07e0}, {0xf800, 0x8410}}), opaque}, Red, Green, Blue, grey565},
+        {"BITFIELDS 16-bit 4-4-4-4, V3 header", {2, 2, 16, 3, {0x0f00, 0x00f0, 0x000f, 0xf000}, rows16({{0xff00, 0xf0f0}, {0x800f, 0xf888}}), opaque, 56}, Red, Green, QColor(0, 0, 255, 136), QColor(136, 136, 136)},
+        {"BITFIELDS 16-bit 1-5-5-5, V5 header", {2, 2, 16, 3, {0x7c00, 0x03e0, 0x001f, 0x8000}, rows16({{0xfc00, 0x83e0}, {0x801f, 0x0000}}), opaque, 124}, Red, Green, Blue, std::nullopt},
+        {"BITFIELDS 16-bit 3-3-2", {2, 2, 16, 3, {0x00e0, 0x001c, 0x0003}, rows16({{0x00e0, 0x001c}, {0x0003, 0x0092}}), opaque}, Red, Green, Blue, QColor(146, 146, 170)},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -802,6 +831,41 @@ TEST_F(IconReader, SixteenBitAndBitfieldsFramesWithKnownPixels)
         ASSERT_EQ(d.frames.size(), 1);
         EXPECT_EQ(d.frames[0].depth, k.dib.bpp);
     }
+}
+
+TEST_F(IconReader, RefusesBitfieldsMasksThatAreNotRunsOrOverlap)
+{
+    struct Case {
+        const char* name;
+        int bpp;
+        std::vector<quint32> masks;
+        int headerSize;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a gap in blue", 32, {0xff0000, 0xff00, 0xf5}, 40, "the blue mask is not one run of bits"},
+        {"red and green overlap", 32, {0xff0000, 0xffff00, 0xff}, 40, "the red and green masks overlap"},
+        {"green and blue overlap", 16, {0xf800, 0x07e0, 0x003f}, 40, "the green and blue masks overlap"},
+        {"no green", 16, {0xf800, 0, 0x001f}, 40, "the green mask is empty"},
+        {"red past 16 bits", 16, {0x1f0000, 0x07e0, 0x001f}, 40, "the red mask lies outside a 16-bit pixel"},
+        {"alpha over red", 32, {0xff0000, 0xff00, 0xff, 0xff800000}, 56, "the red and alpha masks overlap"},
+        {"a gap in alpha", 16, {0x7c00, 0x03e0, 0x001f, 0x8001}, 124, "the alpha mask is not one run of bits"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QByteArray rows = k.bpp == 16 ? rows16({{0, 0}, {0, 0}}) : rows32({{0, 0}, {0, 0}});
+        const Dib dib{2, 2, k.bpp, 3, k.masks, rows, QByteArray(8, 0), k.headerSize};
+        const Decoded d = decodeBoth(iconOf({{dib.bytes(), 2, 2, k.bpp}}));
+        ASSERT_FALSE(d);
+        EXPECT_TRUE(d.error.startsWith(QLatin1String("frame 1: BITFIELDS masks "))) << d.error.toStdString();
+        EXPECT_TRUE(d.error.endsWith(QLatin1String(k.reason))) << d.error.toStdString();
+        ASSERT_EQ(d.frames.size(), 1);
+        EXPECT_EQ(d.frames[0].problem, d.error);
+    }
+    // The reason names the masks as the frame holds them.
+    const Dib gap{2, 2, 32, 3, {0xff0000, 0xff00, 0xf5}, rows32({{0, 0}, {0, 0}}), QByteArray(8, 0)};
+    EXPECT_EQ(decodeBoth(iconOf({{gap.bytes(), 2, 2, 32}})).error,
+              "frame 1: BITFIELDS masks ff0000/ff00/f5 of a 32-bit frame: the blue mask is not one run of bits");
 }
 
 TEST_F(IconReader, TrueColourFramesWithoutTheirMaskAreOpaque)
