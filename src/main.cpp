@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/IconInfo.h"
 #include "platform/access/Accessibility.h"
+#include "platform/files/FileNames.h"
 #include "platform/forms/ApplicationLook.h"
 
 #include <QApplication>
@@ -9,14 +10,17 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
+// Arguments are names as the program holds them: a byte that is not UTF-8 is kept, so that
+// a file whose name is not text can be named on the command line.
 QStringList argumentsOf(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << rt::nameFromBytes(std::string_view(argv[i]));
     return arguments;
 }
 
@@ -37,8 +41,8 @@ int main(int argc, char** argv)
         std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
         return 2;
     case CommandLine::Action::Info: {
-        const IconInfo info = APP_IconInfo(commandLine.files, QDir::currentPath());
-        std::fputs(info.text.toUtf8().constData(), stdout);
+        const IconInfo info = APP_IconInfo(commandLine.files, QDir::currentPath(), commandLine.json);
+        std::fputs(rt::nameToBytes(info.text).constData(), stdout);
         return info.status;
     }
     case CommandLine::Action::Run:

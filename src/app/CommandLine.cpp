@@ -63,6 +63,10 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
         QStringLiteral("Prints for each FILE whether it is a good icon, with its frames, or why not; "
                        "ends with status 0 when all are good, 1 otherwise. Opens no window."));
     parser.addOption(info);
+    const QCommandLineOption json(QStringLiteral("json"),
+        QStringLiteral("With --info: prints one JSON document instead, an array with an object "
+                       "per FILE: path, verdict, reason, frames (see the manual page)."));
+    parser.addOption(json);
     parser.addPositionalArgument(QStringLiteral("DIR | FILE.ico"),
         QStringLiteral("Start in DIR instead of the directory shown last, or in the directory "
                        "of FILE.ico with that icon selected."),
@@ -75,17 +79,24 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
         // an application object exists; the command is "zintara" either way.
         const QString text = parser.helpText();
         const qsizetype options = text.indexOf(QLatin1String(" [options]"));
-        return printed(options < 0 ? text : QLatin1String("Usage: zintara") + text.mid(options));
+        return printed((options < 0 ? text : QLatin1String("Usage: zintara") + text.mid(options))
+                       + QStringLiteral("\nUsage: zintara --info [--json] FILE...\n"
+                                        "\nIn a build script, to stop on any icon that cannot be shown:\n"
+                                        "  zintara --info --json icons/*.ico > icons.json ||\n"
+                                        "    { jq -r '.[] | select(.verdict == \"bad\") | .path + \": \" + .reason' icons.json; exit 1; }\n"));
     }
     if (parser.isSet(version))
         return printed(QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');
     const QStringList paths = parser.positionalArguments();
+    if (parser.isSet(json) && !parser.isSet(info))
+        return failed(QStringLiteral("--json goes with --info"));
     if (parser.isSet(info)) {
         if (paths.isEmpty())
             return failed(QStringLiteral("--info needs at least one icon file"));
         CommandLine cl;
         cl.action = CommandLine::Action::Info;
         cl.files = paths;
+        cl.json = parser.isSet(json);
         return cl;
     }
     if (paths.size() > 1)

@@ -22,6 +22,7 @@ struct CommandLine {
     QString text;
     StartPlace start;  // Run
     QStringList files;  // Info, as given (relative ones to the directory started in)
+    bool json = false;  // Info: one JSON document instead of lines (--json)
 };
 
 // Reads `arguments` (the program's name first, as in argv); relative paths are taken from

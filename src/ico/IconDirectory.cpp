@@ -228,7 +228,7 @@ QList<FrameInfo> inventory(const std::vector<Entry>& entries, int chosen)
         const bool known = e.width > 0;
         frames.append(FrameInfo{known ? e.width : e.listedWidth, known ? e.height : e.listedHeight,
                                 e.depth > 0 ? e.depth : e.listedDepth, known && e.kind == Kind::Png,
-                                int(i) == chosen, e.problem});
+                                known && e.kind != Kind::Png, int(i) == chosen, e.problem});
     }
     return frames;
 }

@@ -21,6 +21,7 @@ struct FrameInfo {
     int height = 0;       // directory's (whose byte 0 stands for 256)
     int depth = 0;        // bits per pixel; 0 when nothing says
     bool png = false;     // PNG-compressed
+    bool bitmap = false;  // a bitmap (DIB); neither flag is set when its header was unreadable
     bool chosen = false;  // the frame the picture was drawn from
     QString problem;      // why this frame cannot be shown; empty when nothing is known
                           // against it (frames ranked below the chosen one are not decoded)

@@ -111,6 +111,8 @@ TEST_F(CommandLineArguments, AWrongCommandLineFailsWithAMessageNamingTheProblem)
         {{"icons", "icons/a.ico"}, "one directory or icon file at most"},
         {{"--no-such-option"}, "no-such-option"},
         {{"-x", "icons"}, "'x'"},
+        {{"--json", "icons/a.ico"}, "--json goes with --info"},
+        {{"--info", "--json"}, "--info needs at least one icon file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.join(' ').toStdString());
@@ -121,6 +123,36 @@ TEST_F(CommandLineArguments, AWrongCommandLineFailsWithAMessageNamingTheProblem)
         EXPECT_TRUE(cl.text.endsWith("\n"));
         EXPECT_EQ(cl.start.dir, QString());
     }
+}
+
+TEST_F(CommandLineArguments, InfoTakesFilesAsGivenAndJsonAsksForOneDocument)
+{
+    struct Row {
+        QStringList arguments;
+        QStringList files;
+        bool json;
+    };
+    const Row rows[] = {
+        {{"--info", "icons/a.ico"}, {"icons/a.ico"}, false},
+        {{"--info", "--json", "icons/a.ico", "gone.ico"}, {"icons/a.ico", "gone.ico"}, true},
+        {{"--json", "--info", "icons/notes.txt"}, {"icons/notes.txt"}, true},
+        {{"icons/a.ico", "--info", "--json"}, {"icons/a.ico"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        const CommandLine cl = parse(row.arguments);
+        EXPECT_EQ(cl.action, Action::Info);
+        EXPECT_EQ(cl.files, row.files);
+        EXPECT_EQ(cl.json, row.json);
+    }
+}
+
+TEST_F(CommandLineArguments, HelpNamesJson)
+{
+    const CommandLine cl = parse({"--help"});
+    EXPECT_TRUE(cl.text.contains("--json")) << cl.text.toStdString();
+    EXPECT_TRUE(cl.text.contains("--info")) << cl.text.toStdString();
+    EXPECT_TRUE(cl.text.contains("Usage: zintara --info [--json] FILE...\n")) << cl.text.toStdString();
 }
 
 TEST_F(CommandLineArguments, ADirectoryThatCannotBeEnteredFails)

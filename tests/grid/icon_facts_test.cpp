@@ -3,6 +3,7 @@
 // List line give the reason; `zintara --info FILE...` prints the same on the terminal
 // without a display and ends with 0 only when every file is good.
 #include "TestSupport.h"
+#include "app/IconInfo.h"
 #include "grid/Grid.h"
 #include "ico/IconReader.h"
 #include "platform/files/FileNames.h"
@@ -12,10 +13,16 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -218,4 +225,164 @@ TEST_F(IconFacts, InfoPrintsAVerdictPerFileWithoutADisplay)
     EXPECT_EQ(none.status, 2);
     EXPECT_TRUE(none.err.contains("--info")) << none.err.toStdString();
     EXPECT_EQ(none.out, QString());
+}
+
+namespace {
+
+// The real program through the shell, so that names reach it as bytes; its output as bytes.
+struct RawRun {
+    int status = -1;
+    QByteArray out, err;
+};
+RawRun zintaraRaw(const QByteArray& shellArguments, const QString& workDir)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" ") + QString::fromLatin1(shellArguments),
+             QStringLiteral(ZINTARA_BIN_DIR "/zintara")});
+    if (!p.waitForFinished(30000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QJsonObject frameJson(int w, int h, QJsonValue depth, QJsonValue format, bool best, QJsonValue problem = QJsonValue::Null)
+{
+    return QJsonObject{{"width", w}, {"height", h}, {"depth", depth}, {"format", format}, {"best", best}, {"problem", problem}};
+}
+
+} // namespace
+
+TEST_F(IconFacts, InfoJsonIsOneArrayWithAnObjectPerFile)
+{
+    const ProgramRun r = zintara({"--info", "--json", "multi.ico", "truncated.ico", "renamed-png.ico", "gone.ico"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err.toStdString();
+    EXPECT_EQ(r.err, QString());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << r.out.toStdString();
+    ASSERT_TRUE(doc.isArray());
+    const QJsonArray files = doc.array();
+    ASSERT_EQ(files.size(), 4);
+
+    // The frames as the reader saw them, in directory order, the best for a 32 px cell marked.
+    const rt::ico::Decoded truncated = rt::ico::readIconFile(rt::nameToBytes(at("truncated.ico")));
+    ASSERT_EQ(truncated.frames.size(), 3);
+    QJsonArray truncatedFrames;
+    for (const rt::ico::FrameInfo& f : truncated.frames) {
+        ASSERT_FALSE(f.problem.isEmpty());
+        truncatedFrames.append(frameJson(f.width, f.height, f.depth, QJsonValue::Null, false, f.problem));
+    }
+    const QJsonObject want[] = {
+        {{"path", "multi.ico"}, {"verdict", "good"}, {"reason", QJsonValue::Null},
+         {"frames", QJsonArray{frameJson(32, 32, 32, "bitmap", true), frameJson(16, 16, 8, "bitmap", false),
+                               frameJson(256, 256, 32, "png", false)}}},
+        {{"path", "truncated.ico"}, {"verdict", "bad"}, {"reason", reasonOf("truncated.ico")}, {"frames", truncatedFrames}},
+        {{"path", "renamed-png.ico"}, {"verdict", "good"}, {"reason", QJsonValue::Null},
+         {"frames", QJsonArray{frameJson(48, 48, 32, "png", true)}}},
+        {{"path", "gone.ico"}, {"verdict", "bad"}, {"reason", reasonOf("gone.ico")}, {"frames", QJsonArray{}}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(files[i].toObject(), want[i]) << QJsonDocument(files[i].toObject()).toJson().toStdString();
+    }
+
+    // The exit status is the one of --info: 0 only when every file is good, 2 for a usage error.
+    EXPECT_EQ(zintara({"--info", "--json", "multi.ico", at("renamed-png.ico")}, dir.path()).status, 0);
+    const ProgramRun none = zintara({"--info", "--json"}, dir.path());
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, QString());
+    const ProgramRun alone = zintara({"--json", "multi.ico"}, dir.path());
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_TRUE(alone.err.contains("--json")) << alone.err.toStdString();
+    EXPECT_EQ(alone.out, QString());
+}
+
+TEST_F(IconFacts, InfoJsonWritesOneFrameALineInAFixedLayout)
+{
+    const ProgramRun r = zintara({"--info", "--json", "renamed-png.ico", "gone.ico"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, QStringLiteral(
+        "[\n"
+        "  {\n"
+        "    \"path\": \"renamed-png.ico\",\n"
+        "    \"verdict\": \"good\",\n"
+        "    \"reason\": null,\n"
+        "    \"frames\": [\n"
+        "      {\"width\": 48, \"height\": 48, \"depth\": 32, \"format\": \"png\", \"best\": true, \"problem\": null}\n"
+        "    ]\n"
+        "  },\n"
+        "  {\n"
+        "    \"path\": \"gone.ico\",\n"
+        "    \"verdict\": \"bad\",\n"
+        "    \"reason\": \"the file does not exist\",\n"
+        "    \"frames\": []\n"
+        "  }\n"
+        "]\n"));
+}
+
+TEST_F(IconFacts, InfoKeepsNamesThatAreNotUtf8AndEscapesControlCharacters)
+{
+    const QByteArray icon = icoFile({{32, 32, bitmapFrame(32, 32)}});
+    const QByteArray latin1 = QByteArray("caf\xe9.ico");       // not UTF-8
+    const QByteArray broken = QByteArray("a\xff\xfe" "b.ico");  // not UTF-8
+    const QByteArray controls = QByteArray("line\nbreak\x01\x7f.ico");
+    const QByteArray utf8 = QByteArray("caf\xc3\xa9 \xe2\x80\xa8 \xf0\x9f\x99\x82.ico");  // é, U+2028, an emoji
+    for (const QByteArray& name : {latin1, broken, controls, utf8}) {
+        // By the bytes: the test's locale need not be UTF-8.
+        const QByteArray path = rt::nameToBytes(dir.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        EXPECT_EQ(::write(fd, icon.constData(), size_t(icon.size())), icon.size());
+        ::close(fd);
+    }
+    const QByteArray args = "--info --json \"$(printf 'caf\\351.ico')\" \"$(printf 'a\\377\\376b.ico')\" "
+                            "\"$(printf 'line\\nbreak\\001\\177.ico')\" \"$(printf 'caf\\303\\251 \\342\\200\\250 \\360\\237\\231\\202.ico')\"";
+    const RawRun r = zintaraRaw(args, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out.toStdString() << r.err.toStdString();
+    // Every byte that is not UTF-8 as the escape \udcXX, lossless; the document is UTF-8.
+    EXPECT_TRUE(r.out.contains(R"("path": "caf\udce9.ico")")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(R"("path": "a\udcff\udcfeb.ico")")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(R"("path": "line\nbreak\u0001\u007f.ico")")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("\"path\": \"caf\xc3\xa9 \\u2028 \xf0\x9f\x99\x82.ico\"")) << r.out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).toUtf8(), r.out);
+    EXPECT_EQ(r.out.count("\"verdict\": \"good\""), 4);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out);
+    ASSERT_TRUE(doc.isArray());
+    EXPECT_EQ(doc.array().size(), 4);
+    EXPECT_EQ(doc.array()[2].toObject()["path"].toString(), QStringLiteral("line\nbreak\x01\x7f.ico"));
+
+    // The lines of --info give the name's own bytes back, as the shell gave them.
+    const RawRun text = zintaraRaw("--info \"$(printf 'a\\377\\376b.ico')\"", dir.path());
+    EXPECT_EQ(text.status, 0);
+    EXPECT_TRUE(text.out.startsWith(broken + ": good: ")) << text.out.toStdString();
+}
+
+TEST(JsonString, EscapesWhatIsNotPlainTextAndNothingElse)
+{
+    struct Case {
+        QString text;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"", R"("")"},
+        {"plain.ico", R"("plain.ico")"},
+        {"say \"hi\"\\now", R"("say \"hi\"\\now")"},
+        {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {QString(QChar(0)) + QChar(0x1f) + QChar(0x7f), R"("\u0000\u001f\u007f")"},
+        {QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5"), "\"caf\xc3\xa9/\xe6\x97\xa5\""},
+        {QString(QChar(0x2028)) + QChar(0x2029), R"("\u2028\u2029")"},
+        {QString::fromUtf8("\xf0\x9f\x99\x82"), "\"\xf0\x9f\x99\x82\""},  // a pair stays as it is
+        {rt::nameFromBytes(QByteArray("a\xff")), R"("a\udcff")"},
+        {QString(QChar(0xd83d)) + 'x', R"("\ud83dx")"},  // a lone high surrogate
+        {QString(QChar(0xde42)), R"("\ude42")"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.json);
+        EXPECT_EQ(APP_JsonString(k.text).toUtf8(), QByteArray(k.json));
+    }
 }
