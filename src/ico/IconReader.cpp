@@ -36,11 +36,23 @@ Decoded fail(const QString& why, QList<FrameInfo> frames = {})
     return Decoded{QImage(), why, std::move(frames)};
 }
 
-Decoded decode(Source& src, int cellSize, qreal dpr)
+// What a decode is for: a square cell of `cellSize` logical pixels at `dpr`, or, with
+// `cellSize` 0, the frame itself for a picture of `frameFor` pixels.
+struct Target {
+    int cellSize = 0;
+    qreal dpr = 1.0;
+    int frameFor = 0;
+};
+
+Decoded decode(Source& src, Target t)
 {
-    if (cellSize < 1 || !std::isfinite(dpr) || dpr <= 0 || cellSize * dpr > MaxCellPixels)
+    const int cellSize = t.cellSize;
+    const qreal dpr = t.dpr;
+    if (cellSize == 0 && (t.frameFor < 1 || t.frameFor > MaxCellPixels))
+        return fail(QStringLiteral("invalid picture size %1").arg(t.frameFor));
+    if (cellSize != 0 && (cellSize < 1 || !std::isfinite(dpr) || dpr <= 0 || cellSize * dpr > MaxCellPixels))
         return fail(QStringLiteral("invalid cell size %1 at device pixel ratio %2").arg(cellSize).arg(dpr));
-    const int target = std::max(1, int(std::lround(cellSize * dpr)));
+    const int target = cellSize == 0 ? t.frameFor : std::max(1, int(std::lround(cellSize * dpr)));
     if (src.size() == 0)
         return fail(QStringLiteral("the file is empty"));
 
@@ -80,6 +92,8 @@ Decoded decode(Source& src, int cellSize, qreal dpr)
             firstFailure = entries.front().problem;
         return fail(firstFailure, inventory(entries, -1));
     }
+    if (cellSize == 0)
+        return Decoded{std::move(frame), QString(), inventory(entries, chosen)};
     QImage cell = placeInCell(frame, target);
     if (cell.isNull())
         return fail(QStringLiteral("out of memory"), inventory(entries, -1));
@@ -110,9 +124,7 @@ QString describeErrno(int e)
     }
 }
 
-} // namespace
-
-Decoded readIconFile(const QByteArray& native, int cellSize, qreal dpr)
+Decoded readFile(const QByteArray& native, Target target)
 {
     if (native.isEmpty())
         return fail(QStringLiteral("no file name"));
@@ -141,15 +153,37 @@ Decoded readIconFile(const QByteArray& native, int cellSize, qreal dpr)
     FileSource src(fd, qint64(st.st_size));
     if (!src.error().isEmpty())
         return fail(src.error());
-    return decode(src, cellSize, dpr);
+    return decode(src, target);
 }
 
-Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)
+Decoded decodeMemory(const uchar* data, qsizetype size, Target target)
 {
     if (size < 0 || (size > 0 && !data))
         return fail(QStringLiteral("no data"));
     MemorySource src(data, size);
-    return decode(src, cellSize, dpr);
+    return decode(src, target);
+}
+
+} // namespace
+
+Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr)
+{
+    return readFile(path, Target{cellSize, dpr, 0});
+}
+
+Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)
+{
+    return decodeMemory(data, size, Target{cellSize, dpr, 0});
+}
+
+Decoded readIconFrame(const QByteArray& path, int size)
+{
+    return readFile(path, Target{0, 1.0, size});
+}
+
+Decoded decodeIconFrame(const uchar* data, qsizetype dataSize, int size)
+{
+    return decodeMemory(data, dataSize, Target{0, 1.0, size});
 }
 
 QString describeFrames(const QList<FrameInfo>& frames, bool markShown)

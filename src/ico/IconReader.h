@@ -29,6 +29,7 @@ struct FrameInfo {
 
 struct Decoded {
     QImage image;   // ARGB32_Premultiplied, round(cellSize * dpr) pixels square, dpr set
+                    // (readIconFrame: the frame at its own size)
     QString error;  // why the file cannot be shown; empty on success
     QList<FrameInfo> frames;  // every frame of the file in directory order, also on failure
     explicit operator bool() const { return error.isEmpty(); }
@@ -50,6 +51,12 @@ Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0)
 
 // The same for icon bytes in memory; needs no QGuiApplication.
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize = 32, qreal dpr = 1.0);
+
+// The frame with the most detail for a picture of `size` pixels, by the same ranking, as
+// the file holds it: ARGB32_Premultiplied at the frame's own size, neither placed in a cell
+// nor scaled. For thumbnails, which are never enlarged. `size` is 1 .. MaxCellPixels.
+Decoded readIconFrame(const QByteArray& path, int size);
+Decoded decodeIconFrame(const uchar* data, qsizetype dataSize, int size);
 
 // The frames in one line, in directory order: "32×32 32-bit · 16×16 8-bit · 256×256 PNG";
 // a frame that cannot be shown is followed by "(unreadable)". With `markShown` the frame
