@@ -15,13 +15,16 @@ mkdir -p "$work/elsewhere" "$icons" "$work/home"
 cleanup_work() { chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; e2e_fail "cmake --install failed"; }
-want=(bin/zintara libexec/zintara/zintara-help share/zintara/zintar.hlp
+want=(bin/zintara bin/zintara-thumbnailer libexec/zintara/zintara-help share/zintara/zintar.hlp
       share/applications/io.github.zintara.zintara.desktop
-      share/metainfo/io.github.zintara.zintara.metainfo.xml share/man/man1/zintara.1)
+      share/metainfo/io.github.zintara.zintara.metainfo.xml share/man/man1/zintara.1
+      share/thumbnailers/zintara.thumbnailer share/man/man1/zintara-thumbnailer.1)
 for s in 16 24 32 48 64 128 256; do want+=("share/icons/hicolor/${s}x${s}/apps/zintara.png"); done
 for f in "${want[@]}"; do [ -e "$prefix/$f" ] || e2e_fail "not installed: $f"; done
-[ -x "$prefix/bin/zintara" ] && [ -x "$prefix/libexec/zintara/zintara-help" ] || e2e_fail "programs not executable"
-[ "$(ls "$prefix/bin")" = "zintara" ] || e2e_fail "bin/ holds more than the program: $(ls "$prefix/bin")"
+[ -x "$prefix/bin/zintara" ] && [ -x "$prefix/libexec/zintara/zintara-help" ] && [ -x "$prefix/bin/zintara-thumbnailer" ] \
+    || e2e_fail "programs not executable"
+[ "$(ls "$prefix/bin" | tr '\n' ' ')" = "zintara zintara-thumbnailer " ] \
+    || e2e_fail "bin/ holds more than the program and the thumbnailer: $(ls "$prefix/bin")"
 for s in 16 24 32 48 64 128 256; do
     size=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${s}x${s}/apps/zintara.png" 2>/dev/null)
     [ "$size" = "${s}x${s}" ] || e2e_fail "the ${s}x${s} icon is $size"
@@ -39,6 +42,16 @@ for l in A Z; do
     convert -size 32x32 xc:white -fill navy -font DejaVu-Sans-Bold -pointsize 26 -gravity center -annotate 0 "$l" "$icons/letter-$l.ico" 2>/dev/null
 done
 convert "$prefix/share/icons/hicolor/32x32/apps/zintara.png" "$icons/zintara.ico" 2>/dev/null
+
+# The installed thumbnailer, run as its key file says through PATH, with nothing else in its
+# environment: the program's own 32 px icon comes out as a 32 px PNG, not enlarged to 128.
+exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/thumbnailers/zintara.thumbnailer")
+thumb_cmd=${exec_line//%s/128}
+thumb_cmd=${thumb_cmd//%i/$icons/zintara.ico}
+thumb_cmd=${thumb_cmd//%o/$work/zintara-thumb}
+env -i PATH="$prefix/bin:/usr/bin:/bin" $thumb_cmd || e2e_fail "the installed thumbnailer failed: $thumb_cmd"
+[ "$(identify -format '%m %wx%h' "$work/zintara-thumb" 2>/dev/null)" = "PNG 32x32" ] \
+    || e2e_fail "the installed thumbnailer wrote $(identify -format '%m %wx%h' "$work/zintara-thumb" 2>&1)"
 
 # Starts the installed program from PATH in another directory; $1 the settings home
 # (empty: no XDG_CONFIG_HOME), the rest its arguments. Sets pid and win.
