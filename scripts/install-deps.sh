@@ -14,6 +14,7 @@ packages=(
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   desktop-file-utils appstream
   fuse3 python3-fusepy
+  python3-gi gir1.2-gnomedesktop-3.0 bubblewrap tumbler libgdk-pixbuf2.0-bin
   fonts-dejavu-core fonts-liberation2
 )
 missing=()
