@@ -36,9 +36,10 @@ Decoded fail(const QString& why, QList<FrameInfo> frames = {})
     return Decoded{QImage(), why, std::move(frames)};
 }
 
-// What a decode is for: a square cell of `cellSize` logical pixels at `dpr`, or, with
-// `cellSize` 0, the frame itself for a picture of `frameFor` pixels.
+// What a decode is for: a square cell of `cellSize` logical pixels at `dpr`, or the frame
+// itself for a picture of `frameFor` pixels.
 struct Target {
+    bool frameOnly = false;
     int cellSize = 0;
     qreal dpr = 1.0;
     int frameFor = 0;
@@ -48,11 +49,11 @@ Decoded decode(Source& src, Target t)
 {
     const int cellSize = t.cellSize;
     const qreal dpr = t.dpr;
-    if (cellSize == 0 && (t.frameFor < 1 || t.frameFor > MaxCellPixels))
+    if (t.frameOnly && (t.frameFor < 1 || t.frameFor > MaxCellPixels))
         return fail(QStringLiteral("invalid picture size %1").arg(t.frameFor));
-    if (cellSize != 0 && (cellSize < 1 || !std::isfinite(dpr) || dpr <= 0 || cellSize * dpr > MaxCellPixels))
+    if (!t.frameOnly && (cellSize < 1 || !std::isfinite(dpr) || dpr <= 0 || cellSize * dpr > MaxCellPixels))
         return fail(QStringLiteral("invalid cell size %1 at device pixel ratio %2").arg(cellSize).arg(dpr));
-    const int target = cellSize == 0 ? t.frameFor : std::max(1, int(std::lround(cellSize * dpr)));
+    const int target = t.frameOnly ? t.frameFor : std::max(1, int(std::lround(cellSize * dpr)));
     if (src.size() == 0)
         return fail(QStringLiteral("the file is empty"));
 
@@ -92,7 +93,7 @@ Decoded decode(Source& src, Target t)
             firstFailure = entries.front().problem;
         return fail(firstFailure, inventory(entries, -1));
     }
-    if (cellSize == 0)
+    if (t.frameOnly)
         return Decoded{std::move(frame), QString(), inventory(entries, chosen)};
     QImage cell = placeInCell(frame, target);
     if (cell.isNull())
@@ -168,22 +169,22 @@ Decoded decodeMemory(const uchar* data, qsizetype size, Target target)
 
 Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr)
 {
-    return readFile(path, Target{cellSize, dpr, 0});
+    return readFile(path, Target{false, cellSize, dpr, 0});
 }
 
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)
 {
-    return decodeMemory(data, size, Target{cellSize, dpr, 0});
+    return decodeMemory(data, size, Target{false, cellSize, dpr, 0});
 }
 
 Decoded readIconFrame(const QByteArray& path, int size)
 {
-    return readFile(path, Target{0, 1.0, size});
+    return readFile(path, Target{true, 0, 1.0, size});
 }
 
 Decoded decodeIconFrame(const uchar* data, qsizetype dataSize, int size)
 {
-    return decodeMemory(data, dataSize, Target{0, 1.0, size});
+    return decodeMemory(data, dataSize, Target{true, 0, 1.0, size});
 }
 
 QString describeFrames(const QList<FrameInfo>& frames, bool markShown)

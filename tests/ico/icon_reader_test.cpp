@@ -480,6 +480,40 @@ TEST_F(IconReader, PngFramesLargerThanTheDirectoryCanSay)
     }
 }
 
+TEST_F(IconReader, TheFrameItselfForAPictureOfAnySize)
+{
+    // The same ranking as the cell's, the frame neither placed nor scaled: what a thumbnail
+    // is made from.
+    const QImage f48 = noise(48, 48, 48), f256 = noise(256, 256, 256);
+    const QByteArray icon = iconBytes({bmp(solid(16, 16, C16), 32), bmp(f48, 32), png(f256)});
+    struct Case {
+        int size;
+        QImage want;
+        int chosen;
+    };
+    const Case cases[] = {{16, solid(16, 16, C16), 0}, {32, f48, 1}, {48, f48, 1}, {64, f256, 2},
+                          {256, f256, 2},           {1024, f256, 2}, {8, solid(16, 16, C16), 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        const QString file = writeFile(QStringLiteral("frame%1.ico").arg(k.size), icon);
+        const Decoded d = rt::ico::readIconFrame(QFile::encodeName(file), k.size);
+        const Decoded m = rt::ico::decodeIconFrame(reinterpret_cast<const uchar*>(icon.constData()), icon.size(), k.size);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        EXPECT_EQ(d.image, m.image);
+        EXPECT_EQ(d.image.format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(d.image.devicePixelRatio(), 1.0);
+        EXPECT_EQ(d.image.size(), k.want.size());
+        EXPECT_EQ(d.image, k.want.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        EXPECT_TRUE(d.frames[k.chosen].chosen);
+    }
+    for (int size : {0, -1, rt::ico::MaxCellPixels + 1}) {
+        SCOPED_TRACE(size);
+        const Decoded d = rt::ico::decodeIconFrame(reinterpret_cast<const uchar*>(icon.constData()), icon.size(), size);
+        EXPECT_FALSE(d);
+        EXPECT_TRUE(d.error.contains("picture size")) << d.error.toStdString();
+    }
+}
+
 TEST_F(IconReader, RejectsCellSizesThatMakeNoSense)
 {
     const QByteArray icon = iconBytes({bmp(solid(32, 32, A), 32)});
