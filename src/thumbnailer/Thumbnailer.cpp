@@ -2,7 +2,7 @@
 
 #include "ico/IconReader.h"
 
-#include <QFile>
+#include <QBuffer>
 
 #include <cerrno>
 #include <charconv>
@@ -95,27 +95,73 @@ QImage fitInto(const QImage& frame, int size)
     return frame.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
+namespace {
+
+QString errnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// All of `bytes` to `fd`, from its start; the reason when it fails.
+QString writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return QStringLiteral("cannot write the output: %1").arg(errnoText(n < 0 ? errno : ENOSPC));
+        done += n;
+    }
+    return {};
+}
+
+} // namespace
+
 QString writePng(const QImage& picture, const QByteArray& output)
 {
+    // The whole PNG first, so that nothing is touched unless it is ready.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture.save(&buffer, "PNG"))
+        return QStringLiteral("cannot encode the thumbnail");
+
+    // A client that made the output file itself may read it through its own descriptor
+    // (tumbler does): that file is filled in place, since a file renamed over it would go
+    // unseen. O_NONBLOCK: a FIFO of that name is never waited on.
+    int fd = ::open(output.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        QString why;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            why = QStringLiteral("the output exists and is not a regular file");
+        } else if (::ftruncate(fd, 0) != 0) {
+            why = QStringLiteral("cannot write the output: %1").arg(errnoText(errno));
+        } else if (why = writeAll(fd, png); !why.isEmpty()) {
+            // An empty file rather than half a picture.
+            if (::ftruncate(fd, 0) != 0)
+                why += QStringLiteral(", and it cannot be emptied");
+        }
+        if (::close(fd) != 0 && why.isEmpty())
+            why = QStringLiteral("cannot write the output: %1").arg(errnoText(errno));
+        return why;
+    }
+    if (errno != ENOENT)
+        return QStringLiteral("cannot write the output: %1").arg(errnoText(errno));
+
+    // A new output: written beside it under another name, renamed to it when whole.
     QByteArray temp = output + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return QStringLiteral("cannot write beside the output: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("cannot write beside the output: %1").arg(errnoText(errno));
     // As any new file is made: what the umask allows, not mkstemp's owner-only mode.
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    QFile file;
-    QString why;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        why = QStringLiteral("cannot write the output");
-    } else if (!picture.save(&file, "PNG") || !file.flush()) {
-        why = QStringLiteral("cannot write the output: %1").arg(file.errorString());
-    }
-    file.close();
+    QString why = writeAll(fd, png);
+    if (::close(fd) != 0 && why.isEmpty())
+        why = QStringLiteral("cannot write the output: %1").arg(errnoText(errno));
     if (why.isEmpty() && ::rename(temp.constData(), output.constData()) != 0)
-        why = QStringLiteral("cannot put the output in place: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        why = QStringLiteral("cannot put the output in place: %1").arg(errnoText(errno));
     if (!why.isEmpty())
         ::unlink(temp.constData());
     return why;

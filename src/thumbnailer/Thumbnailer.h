@@ -26,8 +26,10 @@ inline constexpr int MaxSize = 4096;
 // `frame` scaled smoothly so that its long side is `size`, when it is longer; else as it is.
 QImage fitInto(const QImage& frame, int size);
 
-// Writes `picture` as a PNG through a temporary file beside `output`, renamed to it at the
-// end, so that the output is never half written; the reason when it fails (nothing is left).
+// Writes `picture` as a PNG to `output`, never half: a new output through a temporary file
+// beside it, renamed to it at the end; an output file that a client made for it (and may
+// read through its own descriptor) filled in place once the whole PNG is ready. The reason
+// when it fails, leaving no file behind and an existing one empty.
 QString writePng(const QImage& picture, const QByteArray& output);
 
 // The whole program: the exit status (0 written, 1 not, 2 a wrong command line).

@@ -434,7 +434,7 @@ TEST_F(Thumbnailer, AnOutputThatCannotBeWrittenIsAFailureThatLeavesNothing)
     EXPECT_TRUE(QFileInfo(dir.filePath("taken/inside")).isDir());
 }
 
-TEST_F(Thumbnailer, AnExistingOutputIsReplacedWhole)
+TEST_F(Thumbnailer, AnExistingOutputIsFilledWhole)
 {
     const QString in = write("in.ico", iconOf({{bmp32(solid(32, 32, C32)), 32, 32, 32}}));
     const QString out = write("thumb", QByteArray(100000, 'x'));
@@ -446,12 +446,35 @@ TEST_F(Thumbnailer, AnExistingOutputIsReplacedWhole)
     EXPECT_EQ(differing(img, solid(32, 32, C32)), 0);
     EXPECT_LT(QFileInfo(out).size(), 100000);
     EXPECT_EQ(entries(), (QStringList{"in.ico", "thumb"}));
-    // Made as any new file is: the mode the umask allows, not a temporary file's owner-only.
+    // A new output is made as any new file is: the mode the umask allows, not a temporary
+    // file's owner-only.
+    QFile::remove(out);
+    ASSERT_EQ(thumbnail({"-s", "256", in, out}).status, 0);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST_F(Thumbnailer, AClientReadingTheOutputItMadeThroughItsOwnDescriptorGetsTheThumbnail)
+{
+    // As tumbler does: it makes the output file, keeps it open, runs the thumbnailer and
+    // reads what is in the file it holds.
+    const QString in = write("in.ico", iconOf({{bmp32(solid(32, 32, C32)), 32, 32, 32}}));
+    const QString out = write("tumbler-abcdef.png", QByteArray());
+    QFile held(out);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(thumbnail({"-s", "256", in, out}).status, 0);
+    QImage img;
+    ASSERT_TRUE(img.loadFromData(held.readAll(), "PNG"));
+    EXPECT_EQ(differing(img, solid(32, 32, C32)), 0);
+    EXPECT_EQ(entries(), (QStringList{"in.ico", "tumbler-abcdef.png"}));
+    // A FIFO named as the output is neither waited on nor written.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0644), 0);
+    const ProgramRun r = thumbnail({"-s", "256", in, dir.filePath("fifo.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(r.err.isEmpty());
 }
 
 TEST_F(Thumbnailer, AWrongCommandLineEndsWithTwoAndTheUsage)
