@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "IcoWriter.h"
 #include "app/App.h"
 #include "grid/Grid.h"
 #include "help/HelpAccess.h"
@@ -89,13 +90,10 @@ ModalCloser::~ModalCloser() { rt::seams().modalShown = nullptr; }
 
 QByteArray iconBytes(const QColor& color)
 {
-    QImage img(32, 32, QImage::Format_ARGB32);
-    img.fill(color);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "ICO");
-    return out;
+    // As Qt's icon writer gives it: one 32-bit frame whose header records its image size.
+    icowriter::Dib frame = icowriter::bitmapDib(icowriter::solid(32, 32, color));
+    frame.sizeImage = quint32(frame.rows.size() + frame.andMask.size());
+    return icowriter::iconOf({icowriter::square(32, frame.bytes())});
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

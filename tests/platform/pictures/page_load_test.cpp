@@ -3,6 +3,7 @@
 // picture with the window repainting; closing the window while a read is stalled saves
 // Last Dir and ends the program; a page left before it finished cancels the reads that
 // have not started; the runtime's waits hold input and the program's notifications back.
+#include "IcoWriter.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "grid/Grid.h"
@@ -108,19 +109,7 @@ private:
 // An icon whose one frame is a PNG of `side` pixels.
 QByteArray pngIcon(int side, const QColor& color)
 {
-    QImage img(side, side, QImage::Format_ARGB32);
-    img.fill(color);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    QByteArray ico;
-    auto le16 = [&](int v) { ico.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-    auto le32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) ico.append(char((v >> (8 * i)) & 0xff)); };
-    le16(0), le16(1), le16(1);
-    ico.append(char(side >= 256 ? 0 : side)).append(char(side >= 256 ? 0 : side)).append('\0').append('\0');
-    le16(1), le16(32), le32(quint32(png.size())), le32(22);
-    return ico + png;
+    return icowriter::iconOf({icowriter::square(side, icowriter::pngFrame(icowriter::solid(side, side, color)))});
 }
 
 class PageLoading : public ::testing::Test {
