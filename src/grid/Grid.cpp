@@ -8,7 +8,6 @@
 #include "platform/controls/FileList.h"
 #include "platform/pictures/PageLoad.h"
 #include "platform/controls/PictureControls.h"
-#include "testing/TestAccess.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -18,7 +17,6 @@ namespace {
 GridSurface Surface;
 int GridRows = 0;
 int CellCount = 1;
-int LoadCount = 0;
 int SelectedCell = -1;
 bool GridHasFocus = false;
 
@@ -117,7 +115,6 @@ void GRID_Load(const std::vector<IconEntry>& entries)
     } done{wasLoading};
     const int n = static_cast<int>(entries.size());
     const int files = Surface.FileList ? Surface.FileList->listCount() : n;
-    ++LoadCount;
     GridRows = Surface.IconPicture->height() / CellHeight;
     GRID_Clear();
     for (int i = CellCount; i <= n - 1; ++i) {
@@ -246,8 +243,3 @@ void GRID_DrawFrame(int cell, int colorIndex)
 {
     drawFrame(cell, rt::QBColor(colorIndex));
 }
-
-int GRID_CellCount() { return CellCount; }
-int GRID_LoadCount() { return LoadCount; }
-int GRID_Rows() { return GridRows; }
-bool GRID_HasFocus() { return GridHasFocus; }

@@ -71,10 +71,8 @@ TEST_F(IconFacts, CellTipsNameTheFileAndItsFramesOrWhyItCannotBeShown)
             tips << list.itemToolTip(i);
         windows.push_back({itemsOf(list), tips});
     });
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     MainForm form;
-    initModulesFor(form);
-    showAndPaint(form);
+    ASSERT_TRUE(showMainWindow(form, dir.path()));
     // Sorted: multi.ico, renamed-png.ico, truncated.ico.
     ASSERT_EQ(form.FileList.listCount(), 3);
     const QString truncatedReason = reasonOf("truncated.ico");

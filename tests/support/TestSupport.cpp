@@ -5,12 +5,15 @@
 #include "grid/Grid.h"
 #include "help/HelpAccess.h"
 #include "lists/BadFileList.h"
+#include "lists/ListStrings.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/forms/Events.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
-#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -39,6 +42,18 @@ void initModulesFor(MainForm& form)
 {
     CFG_Init();
     APP_InitModules(form);
+}
+
+::testing::AssertionResult showMainWindow(MainForm& form, const QString& openIn)
+{
+    if (!openIn.isEmpty() && !QDir::setCurrent(openIn))
+        return ::testing::AssertionFailure() << "cannot make " << openIn.toStdString() << " current";
+    initModulesFor(form);
+    form.show(rt::Modeless);
+    waitForFirstPaint(form);
+    if (!form.WindowReady)
+        return ::testing::AssertionFailure() << "the main window's first paint did not run";
+    return ::testing::AssertionSuccess();
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() : previous_(rt::seams().msgBox)
@@ -210,14 +225,74 @@ void waitForFirstPaint(MainForm& form)
     settle();
 }
 
-MainForm& startProgram()
+MainForm& startProgram(const StartPlace& place)
 {
-    APP_Start();
-    MainForm* form = APP_MainForm();
+    APP_Start(place);
+    MainForm* form = shownMainWindow();
     if (!form)
         qFatal("APP_Start made no main window");
     waitForFirstPaint(*form);
     return *form;
+}
+
+MainForm* shownMainWindow()
+{
+    // A form's widgets belong to its controls, and each control knows its form.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        for (const QWidget* child : top->findChildren<QWidget*>())
+            if (const rt::Control* control = rt::Control::of(child))
+                if (auto* main = dynamic_cast<MainForm*>(control->form()))
+                    return main;
+    }
+    return nullptr;
+}
+
+namespace {
+int gridLoads = 0;
+} // namespace
+
+void countGridLoads()
+{
+    rt::addAfterEventsHook([] {
+        if (!GRID_Loading())
+            return;
+        const MainForm* form = shownMainWindow();
+        if (!form)
+            return;
+        const rt::ImageArray& cells = form->IconImage;
+        if (cells[0].visible() && (cells.count() == 1 || !cells[1].visible()))
+            ++gridLoads;
+    });
+}
+
+int gridLoadCount()
+{
+    return gridLoads;
+}
+
+int gridRows()
+{
+    int rows = 1;
+    while (GRID_RowCol(rows).column == 0)
+        ++rows;
+    return rows;
+}
+
+bool badFileWindowCountsAsUp()
+{
+    static int probes = 0;
+    int windows = 0;
+    const auto previous = rt::seams().modalShown;
+    rt::seams().modalShown = [&windows](rt::Form& form) {
+        ++windows;
+        form.unload();
+    };
+    // A name of its own every time: a name told already in this visit shows no window anyway.
+    BFL_Show(LST_FromArray({QStringLiteral("probe-%1.ico").arg(++probes)}));
+    rt::seams().modalShown = previous;
+    return windows == 0;
 }
 
 namespace {

@@ -19,7 +19,6 @@
 #include "platform/base/Seams.h"
 #include "platform/controls/SimpleControls.h"
 #include "platform/threads/Workers.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -140,14 +139,13 @@ protected:
 
     void showForm()
     {
-        initModulesFor(form);
-        showAndPaint(form);
+        ASSERT_TRUE(showMainWindow(form));
     }
 
     int visibleCells() const
     {
         int n = 0;
-        for (int i = 0; i < GRID_CellCount(); ++i)
+        for (int i = 0; i < form.IconImage.count(); ++i)
             n += form.IconImage[i].visible() ? 1 : 0;
         return n;
     }
@@ -347,7 +345,7 @@ TEST_F(PageLoading, ClosingTheWindowDuringAStalledReadSavesLastDirAndEnds)
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        MainForm* main = APP_MainForm();
+        MainForm* main = shownMainWindow();
         if (!main || endsAtClose >= 0 || gate.held() == 0)
             return;
         heldAtClose = !gate.isOpen();
