@@ -235,35 +235,47 @@ MainForm& startProgram(const StartPlace& place)
     return *form;
 }
 
-MainForm* shownMainWindow()
+namespace {
+
+// The main window a top-level widget is, or null: a form's widgets belong to its controls,
+// and each control knows its form.
+MainForm* mainWindowOf(const QWidget* top)
 {
-    // A form's widgets belong to its controls, and each control knows its form.
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
-            continue;
-        for (const QWidget* child : top->findChildren<QWidget*>())
-            if (const rt::Control* control = rt::Control::of(child))
-                if (auto* main = dynamic_cast<MainForm*>(control->form()))
-                    return main;
-    }
+    for (const QWidget* child : top->findChildren<QWidget*>())
+        if (const rt::Control* control = rt::Control::of(child))
+            return dynamic_cast<MainForm*>(control->form());
     return nullptr;
 }
 
-namespace {
 int gridLoads = 0;
+
 } // namespace
+
+MainForm* shownMainWindow()
+{
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (MainForm* main = mainWindowOf(top))
+                return main;
+    return nullptr;
+}
 
 void countGridLoads()
 {
     rt::addAfterEventsHook([] {
         if (!GRID_Loading())
             return;
-        const MainForm* form = shownMainWindow();
-        if (!form)
+        // The window whose grid the engine draws on (its cells are a list for screen
+        // readers from then on), shown or not.
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            const MainForm* form = mainWindowOf(top);
+            if (!form || !form->IconPicture.itemList())
+                continue;
+            const rt::ImageArray& cells = form->IconImage;
+            if (cells[0].visible() && (cells.count() == 1 || !cells[1].visible()))
+                ++gridLoads;
             return;
-        const rt::ImageArray& cells = form->IconImage;
-        if (cells[0].visible() && (cells.count() == 1 || !cells[1].visible()))
-            ++gridLoads;
+        }
     });
 }
 

@@ -147,8 +147,8 @@ void waitForFirstPaint(::MainForm& form);
 
 // The grid's page loads since the test process started, counted from the outside: a load
 // puts its cells up one by one and processes events after each, so a load is where events
-// run with the grid loading and only the first cell of the main window's grid up. (The test
-// main starts the count.)
+// run with the grid loading and only the first of its cells up. (The test main starts the
+// count.)
 int gridLoadCount();
 void countGridLoads();
 // The rows of the page loaded last, as its cells were placed: the first cell that lies in
