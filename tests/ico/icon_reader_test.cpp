@@ -5,7 +5,6 @@
 #include "platform/base/Error.h"
 #include "platform/pictures/Picture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -14,7 +14,6 @@
 #include "windows/MAIN/MainForm.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>

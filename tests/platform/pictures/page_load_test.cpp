@@ -22,7 +22,6 @@
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
