@@ -64,12 +64,12 @@ struct Setup {
         for (int i = 0; i < 1200; ++i) {
             QByteArray bytes;
             if (i % 2 == 0) {
-                bytes = iconFile({{32, bitmapFrame(drawn(32, i))}});
+                bytes = iconOf({square(32, bitmapFrame(drawn(32, i)))});
             } else {
-                bytes = iconFile({{16, bitmapFrame(drawn(16, i))},
-                                  {32, bitmapFrame(drawn(32, i))},
-                                  {48, bitmapFrame(drawn(48, i))},
-                                  {256, pngFrame(drawn(256, i))}});
+                bytes = iconOf({square(16, bitmapFrame(drawn(16, i))),
+                                square(32, bitmapFrame(drawn(32, i))),
+                                square(48, bitmapFrame(drawn(48, i))),
+                                square(256, pngFrame(drawn(256, i)))});
             }
             const QString path = dir.path() + QString("/icon%1.ico").arg(i, 4, 10, QChar('0'));
             QFile f(path);
@@ -141,7 +141,7 @@ struct BigDirectories {
 
     BigDirectories()
     {
-        const QByteArray single = iconFile({{32, bitmapFrame(drawn(32, 7))}});
+        const QByteArray single = iconOf({square(32, bitmapFrame(drawn(32, 7)))});
         icons100k = make("ico100k");
         for (int i = 0; i < 100000; ++i)
             write(icons100k + QString("/icon%1.ico").arg(i, 6, 10, QChar('0')), single);
@@ -154,7 +154,7 @@ struct BigDirectories {
         pngPage = make("png1000");
         for (int i = 0; i < 1100; ++i)
             write(pngPage + QString("/icon%1.ico").arg(i, 4, 10, QChar('0')),
-                  iconFile({{16, bitmapFrame(drawn(16, i))}, {256, pngFrame(drawn(256, i))}}));
+                  iconOf({square(16, bitmapFrame(drawn(16, i))), square(256, pngFrame(drawn(256, i)))}));
         empty = make("empty");
     }
 

@@ -31,10 +31,10 @@ using namespace icowriter;
 // Frames by side; a side of 256 or more is stored as PNG, the rest as 32-bit bitmaps.
 QByteArray icon(const std::vector<int>& sides)
 {
-    std::vector<Frame> frames;
+    std::vector<Listed> frames;
     for (int s : sides)
-        frames.push_back({s, s >= 256 ? pngFrame(drawn(s, s)) : bitmapFrame(drawn(s, s))});
-    return iconFile(frames);
+        frames.push_back(square(s, s >= 256 ? pngFrame(drawn(s, s)) : bitmapFrame(drawn(s, s))));
+    return iconOf(frames);
 }
 
 QTemporaryDir* inputDir = nullptr;

@@ -7,7 +7,6 @@
 #include "platform/files/Directories.h"
 #include "platform/services/EndProgram.h"
 #include "settings/SavedSettings.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -71,9 +70,4 @@ void APP_Quit()
 void APP_SetLastDir(const QString& dir)
 {
     LastDir = dir;
-}
-
-MainForm* APP_MainForm()
-{
-    return mainForm;
 }

@@ -9,7 +9,6 @@
 #include "platform/files/Paths.h"
 #include "platform/pictures/PageLoad.h"
 #include "platform/controls/PictureControls.h"
-#include "testing/TestAccess.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -19,7 +18,6 @@ namespace {
 GridSurface Surface;
 int GridRows = 0;
 int CellCount = 1;
-int LoadCount = 0;
 int SelectedCell = -1;
 bool GridHasFocus = false;
 
@@ -118,7 +116,6 @@ void GRID_Load(const std::vector<IconEntry>& entries)
     } done{wasLoading};
     const int n = static_cast<int>(entries.size());
     const int files = Surface.FileList ? Surface.FileList->listCount() : n;
-    ++LoadCount;
     GridRows = Surface.IconPicture->height() / CellHeight;
     GRID_Clear();
     for (int i = CellCount; i <= n - 1; ++i) {
@@ -233,8 +230,3 @@ void GRID_DrawFrame(int cell, int colorIndex)
 {
     drawFrame(cell, rt::QBColor(colorIndex));
 }
-
-int GRID_CellCount() { return CellCount; }
-int GRID_LoadCount() { return LoadCount; }
-int GRID_Rows() { return GridRows; }
-bool GRID_HasFocus() { return GridHasFocus; }

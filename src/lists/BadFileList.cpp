@@ -2,7 +2,6 @@
 
 #include "lists/ListStrings.h"
 #include "platform/controls/ListBox.h"
-#include "testing/TestAccess.h"
 
 #include <QSet>
 #include <QStringList>
@@ -70,9 +69,4 @@ void BFL_FillList(rt::ListBox& list)
 void BFL_SetShowing(bool showing)
 {
     showingFlag = showing;
-}
-
-bool BFL_Showing()
-{
-    return showingFlag;
 }

@@ -1,7 +1,6 @@
 // The grid engine: cell geometry, the selection frame's pixels, clearing and focus colours.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
 #include <QTemporaryDir>
@@ -21,9 +20,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         // The window opens in a directory of icons, so no empty-state label covers cells.
         writeIcons(dir.path(), {"first.ico"});
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        initModulesFor(form);
-        showAndPaint(form);
+        ASSERT_TRUE(showMainWindow(form, dir.path()));
     }
 
     // Loads `n` valid icons into the cells.
@@ -62,7 +59,7 @@ TEST_F(GridEngine, DesignSizeHoldsFourRowsAndSevenColumns)
 TEST_F(GridEngine, CellsFillColumnsTopToBottom)
 {
     load(6);
-    EXPECT_EQ(GRID_Rows(), 4);
+    EXPECT_EQ(gridRows(), 4);
     struct Case { int cell, left, top; };
     for (const Case& c : {Case{0, 70, 70}, Case{3, 70, 1870}, Case{4, 670, 70}, Case{5, 670, 670}}) {
         SCOPED_TRACE(c.cell);
@@ -83,9 +80,9 @@ TEST_F(GridEngine, CellsFillColumnsTopToBottom)
 TEST_F(GridEngine, CellsAreCreatedOnceAndReused)
 {
     load(6);
-    EXPECT_EQ(GRID_CellCount(), 6);
+    EXPECT_EQ(form.IconImage.count(), 6);
     load(3);
-    EXPECT_EQ(GRID_CellCount(), 6);
+    EXPECT_EQ(form.IconImage.count(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(form.IconImage[i].visible(), i < 3) << i;
 }

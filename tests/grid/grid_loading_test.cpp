@@ -1,6 +1,7 @@
 // Loading a directory into the grid: pages, the empty state, the scroll range,
 // unreadable files and the bad-file window, the disabled window during a load, and real
 // icons written by an independent writer (icoutils' icotool).
+#include "MainWindowTest.h"
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "lists/BadFileList.h"
@@ -9,7 +10,6 @@
 #include "platform/pictures/PageLoad.h"
 #include "platform/base/Seams.h"
 #include "platform/pictures/StoredIcons.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -66,46 +66,16 @@ private:
     std::function<int()> visibleCells_;
 };
 
-class GridLoading : public ::testing::Test {
+class GridLoading : public MainWindowTest {
 protected:
-    void SetUp() override
+    // Every bad-file window is recorded (then answered with OK, as a person would).
+    void badFileWindowUp(BadFileListForm& bad) override
     {
-        ASSERT_TRUE(work.isValid());
-        // The window opens in an empty directory, so no page is on screen before the test's.
-        start = dir("start");
-        ASSERT_TRUE(QDir::setCurrent(start));
-        // Every bad-file window is recorded and answered with OK, as a person would.
-        rt::seams().modalShown = [this](rt::Form& f) {
-            settle(2);
-            auto* bad = dynamic_cast<BadFileListForm*>(&f);
-            if (!bad) {
-                ADD_FAILURE() << "unexpected modal window " << f.caption().toStdString();
-                f.unload();
-                return;
-            }
-            badWindows.push_back(itemsOf(bad->FileList));
-            mainEnabledWhileBadWindowUp.push_back(form.enabled());
-            visibleWhileBadWindowUp.push_back(visibleCells());
-            if (onBadWindow)
-                onBadWindow(*bad);
-            bad->OkBtn.click();
-        };
-        initModulesFor(form);
-        showAndPaint(form);
-        ASSERT_TRUE(form.WindowReady);
-    }
-
-    void TearDown() override
-    {
-        rt::resetSeams();
-        installUnexpectedMessageBoxGuard();
-    }
-
-    QString dir(const QString& name)
-    {
-        const QString p = work.path() + "/" + name;
-        EXPECT_TRUE(QDir().mkpath(p));
-        return p;
+        badWindows.push_back(itemsOf(bad.FileList));
+        mainEnabledWhileBadWindowUp.push_back(form.enabled());
+        visibleWhileBadWindowUp.push_back(visibleCells());
+        if (onBadWindow)
+            onBadWindow(bad);
     }
 
     // A directory with `n` valid icons icon00.ico ... and the given broken ones.
@@ -114,21 +84,6 @@ protected:
         const QString p = dir(name);
         writeIcons(p, iconNames(n), bad);
         return p;
-    }
-
-    // What the directory list does when it changes: point the file list at the directory.
-    void open(const QString& path)
-    {
-        form.FileList.setPath(path);
-        settle(2);
-    }
-
-    int visibleCells() const
-    {
-        int n = 0;
-        for (int i = 0; i < GRID_CellCount(); ++i)
-            n += form.IconImage[i].visible() ? 1 : 0;
-        return n;
     }
 
     bool isErrorIcon(int cell) const
@@ -154,10 +109,6 @@ protected:
         return true;
     }
 
-    ProgramDir prog;
-    QTemporaryDir work;
-    QString start;
-    MainForm form;
     std::vector<QStringList> badWindows;
     std::vector<bool> mainEnabledWhileBadWindowUp;
     std::vector<int> visibleWhileBadWindowUp;
@@ -229,7 +180,7 @@ TEST_F(GridLoading, TwentyEightFilesFitOnePageAndTheScrollBarStaysDisabled)
     ASSERT_EQ(size.columns, 7);
     ASSERT_EQ(form.IconEntries.size(), 28u);
     EXPECT_EQ(visibleCells(), 28);
-    EXPECT_EQ(GRID_CellCount(), 28);
+    EXPECT_EQ(form.IconImage.count(), 28);
     for (int i = 0; i < 28; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(form.IconEntries[i].FileName, d + "/" + iconName(i));
@@ -310,7 +261,7 @@ TEST_F(GridLoading, ManyFilesNeverMakeMoreCellsThanThePageHolds)
 {
     open(dirWith("hundred", 100));
     EXPECT_EQ(form.IconEntries.size(), 28u);
-    EXPECT_EQ(GRID_CellCount(), 28);
+    EXPECT_EQ(form.IconImage.count(), 28);
     EXPECT_EQ(form.IconScroll.max(), 24);
 }
 
@@ -367,7 +318,7 @@ TEST_F(GridLoading, AFileThatIsNotAPictureShowsTheErrorIconAndIsListedByName)
     for (int y = 0; y < 32; y += 3)
         for (int x = 0; x < 32; x += 3)
             ASSERT_EQ(rendered(shot, r.x() + x, r.y() + y), cell.pixelColor(x, y)) << x << "," << y;
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(GridLoading, TheBadCellCanBeSelectedAndItsNameShown)
@@ -409,9 +360,9 @@ TEST_F(GridLoading, EachPageTellsItsOwnBadFilesAndEachOneOncePerVisit)
     EXPECT_TRUE(isErrorIcon(2));
     // Back on the first page: the page is loaded again with its error icon, and its bad
     // file, told already in this visit, is not told again.
-    const int loads = GRID_LoadCount();
+    const int loads = gridLoadCount();
     form.IconScroll.setValue(0);
-    EXPECT_EQ(GRID_LoadCount() - loads, 1);
+    EXPECT_EQ(gridLoadCount() - loads, 1);
     EXPECT_EQ(badWindows.size(), 2u);
     EXPECT_TRUE(isErrorIcon(2));
     form.RefreshIconGrid();
@@ -508,7 +459,7 @@ TEST_F(GridLoading, TheFocusInTheGridComesBackToTheGrid)
     settle(2);
     open(d);
     EXPECT_EQ(form.activeControl(), &form.IconPicture);
-    EXPECT_TRUE(GRID_HasFocus());
+    EXPECT_TRUE(form.IconPicture.hasFocus());
 }
 
 TEST_F(GridLoading, EventsAreProcessedAfterEachCell)
@@ -586,9 +537,9 @@ TEST_F(GridLoading, FromAScrolledDirectoryToOneThatScrollsThePositionGoesToZeroW
         if (i != 1 && i != 29)
             good << iconName(i);
     writeIcons(d, good, {iconName(1), iconName(29)});
-    const int loads = GRID_LoadCount();
+    const int loads = gridLoadCount();
     open(d);
-    EXPECT_EQ(GRID_LoadCount() - loads, 1);
+    EXPECT_EQ(gridLoadCount() - loads, 1);
     ASSERT_EQ(badWindows.size(), 1u) << "a page was loaded twice";
     EXPECT_EQ(badWindows[0], QStringList{iconName(1)});
     EXPECT_EQ(form.IconScroll.value(), 0);
@@ -611,9 +562,9 @@ TEST_F(GridLoading, APositionBeyondTheNewMaximumGoesToZeroWithOneLoadToo)
     QStringList good = iconNames(30);
     good.removeAt(0);
     writeIcons(d, good, {iconName(0)});
-    const int loads = GRID_LoadCount();
+    const int loads = gridLoadCount();
     open(d);  // needs 8 columns: the maximum 7 lies below the old position 9
-    EXPECT_EQ(GRID_LoadCount() - loads, 1);
+    EXPECT_EQ(gridLoadCount() - loads, 1);
     ASSERT_EQ(badWindows.size(), 1u);
     EXPECT_EQ(form.IconScroll.max(), 7);
     EXPECT_EQ(form.IconScroll.value(), 0);

@@ -2,6 +2,7 @@
 // the frames it holds with the one shown marked; a load-error cell's tip and the Bad File
 // List line give the reason; `zintara --info FILE...` prints the same on the terminal
 // without a display and ends with 0 only when every file is good.
+#include "IcoWriter.h"
 #include "TestSupport.h"
 #include "app/IconInfo.h"
 #include "grid/Grid.h"
@@ -11,14 +12,12 @@
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -28,63 +27,15 @@ using namespace testing_support;
 
 namespace {
 
-QByteArray le16(int v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian<quint16>(static_cast<quint16>(v), b.data());
-    return b;
-}
-
-QByteArray le32(qint64 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian<quint32>(static_cast<quint32>(v), b.data());
-    return b;
-}
-
-QByteArray pngBytes(int side, const QColor& color)
-{
-    QImage img(side, side, QImage::Format_ARGB32);
-    img.fill(color);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return out;
-}
+QByteArray pngBytes(int side, const QColor& color) { return icowriter::pngFrame(icowriter::solid(side, side, color)); }
 
 // A bitmap frame: header, palette for 8 bits, pixels, AND mask.
 QByteArray bitmapFrame(int side, int bits)
 {
-    QByteArray f = le32(40) + le32(side) + le32(2 * side) + le16(1) + le16(bits) + le32(0) + le32(0) +
-                   le32(0) + le32(0) + le32(0) + le32(0);
-    if (bits == 8)
-        for (int i = 0; i < 256; ++i)
-            f += QByteArray("\x40\x80\xc0\x00", 4);
-    f += QByteArray(side * side * bits / 8, bits == 8 ? '\x01' : '\x7f');
-    f += QByteArray(((side + 31) / 32) * 4 * side, '\0');
-    return f;
-}
-
-struct Frame {
-    int side;
-    int bits;
-    QByteArray data;
-};
-
-QByteArray icoFile(const QList<Frame>& frames)
-{
-    QByteArray head = le16(0) + le16(1) + le16(static_cast<int>(frames.size()));
-    QByteArray dir, data;
-    qint64 offset = 6 + 16 * frames.size();
-    for (const Frame& f : frames) {
-        dir += char(f.side % 256);
-        dir += char(f.side % 256);
-        dir += QByteArray(2, '\0');
-        dir += le16(1) + le16(f.bits) + le32(f.data.size()) + le32(offset + data.size());
-        data += f.data;
-    }
-    return head + dir + data;
+    const QByteArray palette = bits == 8 ? QByteArray("\x40\x80\xc0\x00", 4).repeated(256) : QByteArray();
+    return icowriter::Dib{side, side, bits, 0, {}, QByteArray(side * side * bits / 8, bits == 8 ? '\x01' : '\x7f'),
+                          QByteArray(((side + 31) / 32) * 4 * side, '\0'), 40, true, palette}
+        .bytes();
 }
 
 // The three fixtures: a good icon of three frames (32 × 32 at 32 bits, 16 × 16 at 8 bits,
@@ -92,9 +43,9 @@ QByteArray icoFile(const QList<Frame>& frames)
 struct Fixtures {
     explicit Fixtures(const QString& dir)
     {
-        const QByteArray multi = icoFile({{32, 32, bitmapFrame(32, 32)},
-                                          {16, 8, bitmapFrame(16, 8)},
-                                          {256, 32, pngBytes(256, QColor(10, 200, 30))}});
+        const QByteArray multi = icowriter::iconOf({icowriter::square(32, bitmapFrame(32, 32), 32),
+                                                    icowriter::square(16, bitmapFrame(16, 8), 8),
+                                                    icowriter::square(256, pngBytes(256, QColor(10, 200, 30)))});
         writeFile(dir + "/multi.ico", multi);
         writeFile(dir + "/truncated.ico", multi.left(200));
         writeFile(dir + "/renamed-png.ico", pngBytes(48, QColor(200, 20, 20)));
@@ -125,10 +76,8 @@ TEST_F(IconFacts, CellTipsNameTheFileAndItsFramesOrWhyItCannotBeShown)
             tips << list.itemToolTip(i);
         windows.push_back({itemsOf(list), tips});
     });
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     MainForm form;
-    initModulesFor(form);
-    showAndPaint(form);
+    ASSERT_TRUE(showMainWindow(form, dir.path()));
     // Sorted: multi.ico, renamed-png.ico, truncated.ico.
     ASSERT_EQ(form.FileList.listCount(), 3);
     const QString truncatedReason = reasonOf("truncated.ico");
@@ -327,7 +276,7 @@ TEST_F(IconFacts, InfoJsonWritesOneFrameALineInAFixedLayout)
 
 TEST_F(IconFacts, InfoKeepsNamesThatAreNotUtf8AndEscapesControlCharacters)
 {
-    const QByteArray icon = icoFile({{32, 32, bitmapFrame(32, 32)}});
+    const QByteArray icon = icowriter::iconOf({icowriter::square(32, bitmapFrame(32, 32), 32)});
     const QByteArray latin1 = QByteArray("caf\xe9.ico");       // not UTF-8
     const QByteArray broken = QByteArray("a\xff\xfe" "b.ico");  // not UTF-8
     const QByteArray controls = QByteArray("line\nbreak\x01\x7f.ico");

@@ -1,10 +1,10 @@
 // The icon reader against icons written by an independent tool (icoutils' icotool), from
 // pictures the tests draw, and against hand-broken copies of them.
+#include "IcoWriter.h"
 #include "ico/IconReader.h"
 #include "platform/base/Error.h"
 #include "platform/pictures/Picture.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -38,46 +38,26 @@ Decoded readIconFile(const QString& path, int cellSize = 32, qreal dpr = 1.0)
 
 // ---- writing fixtures -------------------------------------------------------------------
 
-void putLe16(QByteArray& b, qsizetype at, quint16 v)
-{
-    b[at] = char(v & 0xff);
-    b[at + 1] = char(v >> 8);
-}
-void putLe32(QByteArray& b, qsizetype at, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * i)) & 0xff);
-}
-void putBe32(QByteArray& b, qsizetype at, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = char((v >> (8 * (3 - i))) & 0xff);
-}
-quint32 le32(const QByteArray& b, qsizetype at)
-{
-    quint32 v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | uchar(b[at + i]);
-    return v;
-}
-quint32 be32(const QByteArray& b, qsizetype at)
-{
-    quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = (v << 8) | uchar(b[at + i]);
-    return v;
-}
-// Directory entry i: where its fields are.
-qsizetype entryAt(int i) { return 6 + 16 * i; }
-quint32 frameOffset(const QByteArray& b, int i) { return le32(b, entryAt(i) + 12); }
-quint32 frameBytes(const QByteArray& b, int i) { return le32(b, entryAt(i) + 8); }
-
-QImage solid(int w, int h, QColor c)
-{
-    QImage img(w, h, QImage::Format_ARGB32);
-    img.fill(c);
-    return img;
-}
+using icowriter::be32;
+using icowriter::bitmapFrame;
+using icowriter::bmpFile;
+using icowriter::Dib;
+using icowriter::entryAt;
+using icowriter::frameBytes;
+using icowriter::frameOffset;
+using icowriter::iconOf;
+using icowriter::imageFile;
+using icowriter::le32;
+using icowriter::Listed;
+using icowriter::Mask;
+using icowriter::pngFrame;
+using icowriter::putBe32;
+using icowriter::putLe16;
+using icowriter::putLe32;
+using icowriter::rows16;
+using icowriter::rows32;
+using icowriter::rowsRgb;
+using icowriter::solid;
 
 const QColor A(200, 30, 10);
 const QColor B(10, 40, 220);
@@ -540,43 +520,10 @@ struct Damage {
     const char* reason;                       // a word the reason must contain
 };
 
-QByteArray foreign(const char* format)
-{
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    solid(32, 32, A).save(&buf, format);
-    return out;
-}
+QByteArray foreign(const char* format) { return imageFile(solid(32, 32, A), format); }
 
-QByteArray foreignImage(const QImage& img, const char* format)
-{
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, format);
-    return out;
-}
-QByteArray pngBytes(const QImage& img) { return foreignImage(img, "PNG"); }
-
-// A 32-bit bitmap frame with its mask, as an icon holds it (bottom-up rows).
-QByteArray bmp32Frame(const QImage& img)
-{
-    const int w = img.width(), h = img.height();
-    QByteArray b(40, 0);
-    putLe32(b, 0, 40);
-    putLe32(b, 4, quint32(w));
-    putLe32(b, 8, quint32(2 * h));
-    putLe16(b, 12, 1);
-    putLe16(b, 14, 32);
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = img.pixel(x, y);
-            b.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append(char(qAlpha(c)));
-        }
-    b.append(QByteArray(qsizetype((w + 31) / 32 * 4) * h, '\0'));
-    return b;
-}
+// A 32-bit bitmap frame with a clear mask, as an icon holds it (bottom-up rows).
+QByteArray bmp32Frame(const QImage& img) { return bitmapFrame(img, Mask::Clear); }
 
 const qsizetype Bmp0 = 6 + 16;  // the frame of a one-frame icon: header and directory first
 
@@ -675,132 +622,6 @@ TEST_F(IconReader, FailsDamagedAndForeignFilesWithTheReason)
 }
 
 // ---- frames built by hand -------------------------------------------------------------------
-
-// A bitmap (DIB) as icon frames and BMP files hold it: a header of `headerSize` bytes, the
-// BITFIELDS masks after a 40-byte header or inside a larger one, the colour rows as given
-// (bottom-up unless the height is negative, each padded to 4 bytes), then the AND mask.
-struct Dib {
-    int w = 2;
-    int h = 2;  // rows of colour; an icon frame's header counts its mask rows too
-    int bpp = 16;
-    quint32 compression = 0;
-    std::vector<quint32> masks;  // red, green, blue[, alpha]
-    QByteArray rows;
-    QByteArray andMask;
-    int headerSize = 40;
-    bool icon = true;
-
-    QByteArray bytes() const
-    {
-        QByteArray b(headerSize, 0);
-        putLe32(b, 0, quint32(headerSize));
-        putLe32(b, 4, quint32(w));
-        putLe32(b, 8, quint32(icon ? 2 * h : h));
-        putLe16(b, 12, 1);
-        putLe16(b, 14, quint16(bpp));
-        putLe32(b, 16, compression);
-        if (headerSize >= 52) {
-            for (size_t i = 0; i < masks.size() && 40 + 4 * qsizetype(i) + 4 <= headerSize; ++i)
-                putLe32(b, 40 + 4 * qsizetype(i), masks[i]);
-        } else if (!masks.empty()) {
-            QByteArray m(12, 0);
-            for (int i = 0; i < 3; ++i)
-                putLe32(m, 4 * i, masks[size_t(i)]);
-            b += m;
-        }
-        return b + rows + andMask;
-    }
-};
-
-// Rows of 16-bit pixels, given top row first, stored bottom-up and padded.
-QByteArray rows16(const std::vector<std::vector<quint16>>& topFirst)
-{
-    QByteArray out;
-    for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row) {
-        QByteArray r(qsizetype((row->size() * 2 + 3) / 4 * 4), 0);
-        for (size_t x = 0; x < row->size(); ++x)
-            putLe16(r, qsizetype(2 * x), (*row)[x]);
-        out += r;
-    }
-    return out;
-}
-
-// Rows of 32-bit pixels, given top row first, stored bottom-up.
-QByteArray rows32(const std::vector<std::vector<quint32>>& topFirst)
-{
-    QByteArray out;
-    for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row) {
-        QByteArray r(qsizetype(row->size() * 4), 0);
-        for (size_t x = 0; x < row->size(); ++x)
-            putLe32(r, qsizetype(4 * x), (*row)[x]);
-        out += r;
-    }
-    return out;
-}
-
-// Rows of BGR(A) pixels, given top row first; stored bottom-up, or top-down when asked.
-QByteArray rowsRgb(const std::vector<std::vector<QColor>>& topFirst, int bpp, bool topDown = false)
-{
-    QByteArray out;
-    auto put = [&](const std::vector<QColor>& row) {
-        QByteArray r;
-        for (const QColor& c : row) {
-            r.append(char(c.blue())).append(char(c.green())).append(char(c.red()));
-            if (bpp == 32)
-                r.append(char(c.alpha()));
-        }
-        while (r.size() % 4)
-            r.append('\0');
-        out += r;
-    };
-    if (topDown)
-        for (const auto& row : topFirst)
-            put(row);
-    else
-        for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row)
-            put(*row);
-    return out;
-}
-
-// An icon (type 1) or cursor (type 2) file of the given frames and directory sizes.
-struct Listed {
-    QByteArray data;
-    int w = 0;  // 256 is written as 0
-    int h = 0;
-    int bits = 0;
-};
-QByteArray iconOf(const std::vector<Listed>& frames, quint16 type = 1)
-{
-    QByteArray b(6 + 16 * qsizetype(frames.size()), 0);
-    putLe16(b, 2, type);
-    putLe16(b, 4, quint16(frames.size()));
-    quint32 offset = quint32(b.size());
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const qsizetype at = entryAt(int(i));
-        b[at] = char(frames[i].w & 0xff);
-        b[at + 1] = char(frames[i].h & 0xff);
-        putLe16(b, at + 4, type == 1 ? 1 : 0);
-        putLe16(b, at + 6, quint16(frames[i].bits));
-        putLe32(b, at + 8, quint32(frames[i].data.size()));
-        putLe32(b, at + 12, offset);
-        offset += quint32(frames[i].data.size());
-    }
-    for (const Listed& f : frames)
-        b += f.data;
-    return b;
-}
-
-QByteArray bmpFile(const Dib& dib)
-{
-    const QByteArray d = dib.bytes();
-    const qsizetype pixelsAt = 14 + dib.headerSize + (dib.headerSize < 52 && !dib.masks.empty() ? 12 : 0);
-    QByteArray b(14, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    putLe32(b, 2, quint32(14 + d.size()));
-    putLe32(b, 10, quint32(pixelsAt));
-    return b + d;
-}
 
 const QColor Red(255, 0, 0), Green(0, 255, 0), Blue(0, 0, 255);
 
@@ -981,7 +802,7 @@ TEST_F(IconReader, OneBadFrameDoesNotSinkTheFile)
 
 TEST_F(IconReader, PngFramesWhoseDirectorySizeIsShort)
 {
-    const QByteArray stream = pngBytes(pattern(A, B, C, true));
+    const QByteArray stream = pngFrame(pattern(A, B, C, true));
     const QByteArray other = bmp32Frame(solid(16, 16, C16));
     struct Case {
         const char* name;
@@ -1067,7 +888,7 @@ struct Ranked {
 Listed rankedFrame(const Ranked& f)
 {
     if (f.bpp == 0)
-        return {pngBytes(solid(f.w, f.h, A)), f.w, f.h, 32};
+        return {pngFrame(solid(f.w, f.h, A)), f.w, f.h, 32};
     Dib dib{f.w, f.h, f.bpp, 0, {}, {}, {}};
     const qsizetype palette = f.bpp <= 8 ? qsizetype(4) << f.bpp : 0;
     dib.rows = QByteArray(palette + qsizetype((f.w * f.bpp + 31) / 32 * 4) * f.h, '\0');
@@ -1152,10 +973,10 @@ TEST_F(IconReader, CursorsAndWholeImagesUnderAnIconName)
     const Case cases[] = {
         {"cursor", cursor, [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 24, 20, Semi, 2)); EXPECT_TRUE(clear(d.image, 30, 3)); EXPECT_EQ(d.frames[0].depth, 32); }},
         {"cursor, most colours", twoCursor, [](const Decoded& d) { EXPECT_TRUE(near(d.image, 16, 16, Blue)); }},
-        {"PNG file", foreignImage(pattern(A, B, C, true), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 24, 20, Semi, 2)); EXPECT_TRUE(clear(d.image, 30, 3)); EXPECT_TRUE(d.frames[0].png); }},
-        {"PNG file, 16 px", foreignImage(solid(16, 16, C16), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, C16)); EXPECT_TRUE(near(d.image, 31, 31, C16)); }},
-        {"PNG file, 300 px", foreignImage(solid(300, 300, C48), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, C48)); EXPECT_TRUE(near(d.image, 31, 31, C48)); }},
-        {"BMP file from Qt", foreignImage(pattern(A, B, C, false), "BMP"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 20, 5, C)); EXPECT_TRUE(near(d.image, 20, 26, A)); }},
+        {"PNG file", imageFile(pattern(A, B, C, true), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 24, 20, Semi, 2)); EXPECT_TRUE(clear(d.image, 30, 3)); EXPECT_TRUE(d.frames[0].png); }},
+        {"PNG file, 16 px", imageFile(solid(16, 16, C16), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, C16)); EXPECT_TRUE(near(d.image, 31, 31, C16)); }},
+        {"PNG file, 300 px", imageFile(solid(300, 300, C48), "PNG"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, C48)); EXPECT_TRUE(near(d.image, 31, 31, C48)); }},
+        {"BMP file from Qt", imageFile(pattern(A, B, C, false), "BMP"), [](const Decoded& d) { EXPECT_TRUE(near(d.image, 0, 0, B)); EXPECT_TRUE(near(d.image, 20, 5, C)); EXPECT_TRUE(near(d.image, 20, 26, A)); }},
         {"BMP file, bottom-up", bmpFile(bottomUp), [](const Decoded& d) { expectQuadrants(d.image, Red, Green, Blue, A); }},
         {"BMP file, top-down", bmpFile(topDown), [](const Decoded& d) { expectQuadrants(d.image, Red, Green, Blue, A); }},
         {"BMP file, 5-6-5", bmpFile(bmp565), [](const Decoded& d) { expectQuadrants(d.image, Red, Green, Blue, Blue); }},
@@ -1415,7 +1236,7 @@ TEST_F(IconReader, PngFramesDecodeAsQtDecodesThem)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        const QByteArray stream = pngBytes(k.image);
+        const QByteArray stream = pngFrame(k.image);
         const QImage want = QImage::fromData(stream, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
         ASSERT_FALSE(want.isNull());
         const int side = std::max(k.image.width(), k.image.height());
@@ -1523,7 +1344,7 @@ TEST_F(IconReader, RefusesAHugeFrameBeforeReadingIt)
     EXPECT_TRUE(d.error.contains("too large")) << d.error.toStdString();
 
     // A whole PNG image under an icon's name has the same limit.
-    const QString pngFile = writeFile("huge-png.ico", pngBytes(solid(32, 32, A)));
+    const QString pngFile = writeFile("huge-png.ico", pngFrame(solid(32, 32, A)));
     ASSERT_TRUE(QFile::resize(pngFile, rt::ico::MaxFrameBytes + 1));
     const Decoded p = readIconFile(pngFile);
     EXPECT_FALSE(p);

@@ -5,7 +5,6 @@
 #include "platform/controls/ListBox.h"
 #include "platform/base/Seams.h"
 #include "platform/forms/Form.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 
 #include <QListWidget>
@@ -231,9 +230,9 @@ protected:
 TEST_F(BadFileHandOver, InitClearsTheShowingFlag)
 {
     BFL_SetShowing(true);
-    EXPECT_TRUE(BFL_Showing());
+    EXPECT_TRUE(badFileWindowCountsAsUp());
     BFL_Init(&BadFileListForm::ShowModal);
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(BadFileHandOver, ShowStoresTheListAndShowsTheWindowModallyOnce)
@@ -243,7 +242,7 @@ TEST_F(BadFileHandOver, ShowStoresTheListAndShowsTheWindowModallyOnce)
     ModalCloser closer([&](rt::Form& form) {
         auto& bad = dynamic_cast<BadFileListForm&>(form);
         shown = itemsOf(bad);
-        showingWhileUp = BFL_Showing();
+        showingWhileUp = form.shown();
         modal = form.window()->isModal() && form.window()->isVisible();
         // The window's list is the stored list: filling another list box gives the same.
         HostForm host;
@@ -256,11 +255,11 @@ TEST_F(BadFileHandOver, ShowStoresTheListAndShowsTheWindowModallyOnce)
     EXPECT_TRUE(showingWhileUp);
     EXPECT_TRUE(modal);
     EXPECT_TRUE(fillMatchesStore);
-    // Closed: the flag is down again, and the stored list stays in place.
-    EXPECT_FALSE(BFL_Showing());
+    // Closed: the stored list stays in place, and the flag is down again.
     HostForm host;
     BFL_FillList(host.List);
     EXPECT_EQ(itemsOf(host.List), (QStringList{"bad1.ico", "bad2.ico"}));
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(BadFileHandOver, ShowReturnsOnlyAfterTheWindowIsClosed)
@@ -277,7 +276,7 @@ TEST_F(BadFileHandOver, ShowReturnsOnlyAfterTheWindowIsClosed)
     };
     BFL_Show(ls("x.ico|#"));
     EXPECT_TRUE(closedBeforeReturn);
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(BadFileHandOver, SecondHandOverWhileShowingShowsNoSecondWindowAndKeepsTheListShown)
@@ -304,7 +303,7 @@ TEST_F(BadFileHandOver, SecondHandOverWhileShowingShowsNoSecondWindowAndKeepsThe
     EXPECT_EQ(windows, 1);
     EXPECT_EQ(before, QStringList{"first.ico"});
     EXPECT_EQ(after, QStringList{"first.ico"});
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 
     // After closing, the next hand-over shows the window again, with the new list.
     QStringList third;
@@ -340,19 +339,19 @@ TEST_F(BadFileHandOver, ClosingThroughTheWindowsCloseClearsTheFlagToo)
     rt::seams().modalShown = [&](rt::Form& form) {
         ++windows;
         settle(3);
-        EXPECT_TRUE(BFL_Showing());
+        EXPECT_TRUE(badFileWindowCountsAsUp());
         shown = itemsOf(dynamic_cast<BadFileListForm&>(form));
         // The control menu's Close: the window system asks the window to close.
         form.window()->close();
     };
     BFL_Show(ls("a.ico|#"));
     EXPECT_EQ(windows, 1);
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 
     BFL_Show(ls("b.ico|c.ico|#"));
     EXPECT_EQ(windows, 2);
     EXPECT_EQ(shown, (QStringList{"b.ico", "c.ico"}));
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(BadFileHandOver, ManyHandOversInARowEachShowTheirOwnList)
@@ -365,7 +364,7 @@ TEST_F(BadFileHandOver, ManyHandOversInARowEachShowTheirOwnList)
         EXPECT_EQ(last, QStringList{name});
     }
     EXPECT_EQ(closer.count(), 5);
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(BadFileHandOver, EachNameIsToldOncePerVisit)
@@ -397,7 +396,7 @@ TEST_F(BadFileHandOver, EachNameIsToldOncePerVisit)
             ASSERT_EQ(shown.size(), before + 1);
             EXPECT_EQ(shown.back(), steps[i].expected);
         }
-        EXPECT_FALSE(BFL_Showing());
+        EXPECT_FALSE(badFileWindowCountsAsUp());
     }
 }
 

@@ -375,10 +375,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         writeIcons(dir.path(), {"a.ico", "b.ico"});
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        initModulesFor(form);
-        showAndPaint(form);
-        ASSERT_TRUE(form.WindowReady);
+        ASSERT_TRUE(showMainWindow(form, dir.path()));
     }
 
     std::vector<Span> mainFrames()

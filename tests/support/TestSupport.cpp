@@ -1,16 +1,19 @@
 #include "TestSupport.h"
 
+#include "IcoWriter.h"
 #include "app/App.h"
 #include "grid/Grid.h"
 #include "help/HelpAccess.h"
 #include "lists/BadFileList.h"
+#include "lists/ListStrings.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/PictureControls.h"
+#include "platform/forms/Events.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
-#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
-#include <QBuffer>
+#include <QApplication>
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QFile>
@@ -38,6 +41,18 @@ void initModulesFor(MainForm& form)
 {
     CFG_Init();
     APP_InitModules(form);
+}
+
+::testing::AssertionResult showMainWindow(MainForm& form, const QString& openIn)
+{
+    if (!openIn.isEmpty() && !QDir::setCurrent(openIn))
+        return ::testing::AssertionFailure() << "cannot make " << openIn.toStdString() << " current";
+    initModulesFor(form);
+    form.show(rt::Modeless);
+    waitForFirstPaint(form);
+    if (!form.WindowReady)
+        return ::testing::AssertionFailure() << "the main window's first paint did not run";
+    return ::testing::AssertionSuccess();
 }
 
 ScriptedMessageBoxes::ScriptedMessageBoxes() : previous_(rt::seams().msgBox)
@@ -89,13 +104,10 @@ ModalCloser::~ModalCloser() { rt::seams().modalShown = nullptr; }
 
 QByteArray iconBytes(const QColor& color)
 {
-    QImage img(32, 32, QImage::Format_ARGB32);
-    img.fill(color);
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "ICO");
-    return out;
+    // As Qt's icon writer gives it: one 32-bit frame whose header records its image size.
+    icowriter::Dib frame = icowriter::bitmapDib(icowriter::solid(32, 32, color));
+    frame.sizeImage = quint32(frame.rows.size() + frame.andMask.size());
+    return icowriter::iconOf({icowriter::square(32, frame.bytes())});
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -212,14 +224,86 @@ void waitForFirstPaint(MainForm& form)
     settle();
 }
 
-MainForm& startProgram()
+MainForm& startProgram(const StartPlace& place)
 {
-    APP_Start();
-    MainForm* form = APP_MainForm();
+    APP_Start(place);
+    MainForm* form = shownMainWindow();
     if (!form)
         qFatal("APP_Start made no main window");
     waitForFirstPaint(*form);
     return *form;
+}
+
+namespace {
+
+// The main window a top-level widget is, or null: a form's widgets belong to its controls,
+// and each control knows its form.
+MainForm* mainWindowOf(const QWidget* top)
+{
+    for (const QWidget* child : top->findChildren<QWidget*>())
+        if (const rt::Control* control = rt::Control::of(child))
+            return dynamic_cast<MainForm*>(control->form());
+    return nullptr;
+}
+
+int gridLoads = 0;
+
+} // namespace
+
+MainForm* shownMainWindow()
+{
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (MainForm* main = mainWindowOf(top))
+                return main;
+    return nullptr;
+}
+
+void countGridLoads()
+{
+    rt::addAfterEventsHook([] {
+        if (!GRID_Loading())
+            return;
+        // The window whose grid the engine draws on (its cells are a list for screen
+        // readers from then on), shown or not.
+        for (const QWidget* top : QApplication::topLevelWidgets()) {
+            const MainForm* form = mainWindowOf(top);
+            if (!form || !form->IconPicture.itemList())
+                continue;
+            const rt::ImageArray& cells = form->IconImage;
+            if (cells[0].visible() && (cells.count() == 1 || !cells[1].visible()))
+                ++gridLoads;
+            return;
+        }
+    });
+}
+
+int gridLoadCount()
+{
+    return gridLoads;
+}
+
+int gridRows()
+{
+    int rows = 1;
+    while (GRID_RowCol(rows).column == 0)
+        ++rows;
+    return rows;
+}
+
+bool badFileWindowCountsAsUp()
+{
+    static int probes = 0;
+    int windows = 0;
+    const auto previous = rt::seams().modalShown;
+    rt::seams().modalShown = [&windows](rt::Form& form) {
+        ++windows;
+        form.unload();
+    };
+    // A name of its own every time: a name told already in this visit shows no window anyway.
+    BFL_Show(LST_FromArray({QStringLiteral("probe-%1.ico").arg(++probes)}));
+    rt::seams().modalShown = previous;
+    return windows == 0;
 }
 
 namespace {

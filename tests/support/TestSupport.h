@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the in-process window tests: scripted answers where a person would
 // answer, small real fixtures on disk, and waiting for a window to be on screen.
+#include "app/CommandLine.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Canvas.h"
 #include "platform/base/Seams.h"
+
+#include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QByteArray>
@@ -108,6 +111,10 @@ QByteArray readFile(const QString& path);
 // Initialises the modules the main window relies on, as start-up does, for a window made
 // by the test itself.
 void initModulesFor(class ::MainForm& form);
+// Starts a window made by the test as start-up starts its own: makes `openIn` current when
+// given (the window opens in the current directory), initialises the modules, shows the
+// window and waits until it is on screen and its first paint has run.
+::testing::AssertionResult showMainWindow(::MainForm& form, const QString& openIn = QString());
 
 // Shows a form and waits until it is on screen and its paint handling has run.
 void showAndPaint(rt::Form& form);
@@ -128,11 +135,30 @@ QColor layerPixel(const rt::Canvas& canvas, int x, int y);
 void writeLastDirIni(const QString& programDir, const QString& lastDir);
 QString savedLastDir(const QString& programDir, bool* found = nullptr);
 
-// Runs the program's start-up (APP_Start) and waits until the main window is on screen and
-// its first paint has run. Use with a ProgramDir and an EndRecorder in scope.
-::MainForm& startProgram();
+// Runs the program's start-up (APP_Start, asked to open at `place`) and waits until the main
+// window is on screen and its first paint has run. Use with a ProgramDir and an EndRecorder
+// in scope.
+::MainForm& startProgram(const StartPlace& place = {});
 // Waits until the main window's first paint has run (its WindowReady flag is set).
 void waitForFirstPaint(::MainForm& form);
+// The main window on screen, found among the application's windows as a person sees them:
+// start-up's or a test's own; null while none is shown.
+::MainForm* shownMainWindow();
+
+// The grid's page loads since the test process started, counted from the outside: a load
+// puts its cells up one by one and processes events after each, so a load is where events
+// run with the grid loading and only the first of its cells up. (The test main starts the
+// count.)
+int gridLoadCount();
+void countGridLoads();
+// The rows of the page loaded last, as its cells were placed: the first cell that lies in
+// the second column. Only once a page has been loaded.
+int gridRows();
+
+// Whether the bad-file hand-over counts its window as up: a list handed over now is kept
+// back and no window shows. Finding out hands over a list of its own (and, when it is not
+// held back, shows it and closes it at once): only where the list stored no longer matters.
+bool badFileWindowCountsAsUp();
 
 // Turns Qt's accessibility on in the test process, as a screen reader on the desktop's
 // accessibility bus does, and records the events the windows raise (instead of sending

@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     // As the program does at start-up: screen readers are told about the windows.
     rt::accessibility::install();
     testing_support::installUnexpectedMessageBoxGuard();
+    testing_support::countGridLoads();
     return RUN_ALL_TESTS();
 }

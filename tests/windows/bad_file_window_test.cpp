@@ -7,7 +7,6 @@
 #include "lists/ListStrings.h"
 #include "platform/controls/ListBox.h"
 #include "platform/base/Seams.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 
 #include <QApplication>
@@ -75,7 +74,7 @@ protected:
         BFL_Show(LST_FromArray(names));
         rt::seams().modalShown = nullptr;
         EXPECT_EQ(windows, 1);
-        EXPECT_FALSE(BFL_Showing());
+        EXPECT_FALSE(badFileWindowCountsAsUp());
     }
 
     OwnerForm owner;
@@ -190,18 +189,18 @@ TEST_F(BadFileWindow, TheShowingFlagIsSetAtPaintAndClearedAtUnload)
 {
     BadFileListForm form;
     form.load();
-    EXPECT_FALSE(BFL_Showing()) << "loading is not painting";
+    EXPECT_FALSE(badFileWindowCountsAsUp()) << "loading is not painting";
     whileShown({"bad.ico"}, [&](BadFileListForm& f) {
-        EXPECT_TRUE(BFL_Showing());
+        EXPECT_TRUE(badFileWindowCountsAsUp());
         // Every later paint sets it again.
         BFL_SetShowing(false);
         f.refresh();
-        EXPECT_TRUE(BFL_Showing());
+        EXPECT_TRUE(badFileWindowCountsAsUp());
         f.OkBtn.click();
-        EXPECT_FALSE(BFL_Showing());
+        EXPECT_FALSE(badFileWindowCountsAsUp());
     });
     form.unload();
-    EXPECT_FALSE(BFL_Showing());
+    EXPECT_FALSE(badFileWindowCountsAsUp());
 }
 
 TEST_F(BadFileWindow, TheOkButtonClosesIt)
@@ -244,7 +243,7 @@ TEST_F(BadFileWindow, EnterAnswersOkAlsoWithTheFocusInTheList)
 TEST_F(BadFileWindow, ClosingThroughTheControlMenuClearsTheFlagSoTheNextListShowsIt)
 {
     whileShown({"one.ico"}, [&](BadFileListForm& f) {
-        EXPECT_TRUE(BFL_Showing());
+        EXPECT_TRUE(badFileWindowCountsAsUp());
         f.window()->close();  // the control menu's Close, or the frame's close button
     });
     QStringList shown;
@@ -270,7 +269,7 @@ TEST_F(BadFileWindow, HelpOpensTopic200AndTheWindowStaysOpenTwice)
         f.HelpBtn.click();
         settle(2);
         EXPECT_TRUE(f.window()->isVisible());
-        EXPECT_TRUE(BFL_Showing());
+        EXPECT_TRUE(badFileWindowCountsAsUp());
         QTest::mouseClick(f.HelpBtn.widget(), Qt::LeftButton);
         settle(2);
         EXPECT_TRUE(f.window()->isVisible());

@@ -9,7 +9,6 @@
 #include "platform/services/MessageBox.h"
 #include "platform/base/Seams.h"
 #include "platform/controls/SimpleControls.h"
-#include "testing/TestAccess.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"

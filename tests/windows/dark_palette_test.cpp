@@ -138,10 +138,8 @@ TEST_F(DarkPalette, TheNameBelowTheGridAndThePromptsAreDrawnDark)
 {
     ProgramDir prog;
     writeIcons(prog.path(), {"an-icon.ico"});
-    QDir::setCurrent(prog.path());
     MainForm form;
-    initModulesFor(form);
-    showAndPaint(form);
+    ASSERT_TRUE(showMainWindow(form, prog.path()));
     ASSERT_EQ(form.FileLabel.caption(), "an-icon.ico");
     for (rt::Label* label : {&form.FileLabel, &form.Label1, &form.Label2, &form.DrivePromptLabel, &form.FilePromptLabel}) {
         SCOPED_TRACE(label->caption().toStdString());

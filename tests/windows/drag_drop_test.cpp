@@ -48,9 +48,7 @@ protected:
     // Shows the window on `shown`, a directory inside the temporary one.
     void open(const QString& shown)
     {
-        ASSERT_TRUE(QDir::setCurrent(shown));
-        initModulesFor(form);
-        showAndPaint(form);
+        ASSERT_TRUE(showMainWindow(form, shown));
         ASSERT_EQ(form.FileList.path(), shown);
     }
 

@@ -134,10 +134,8 @@ TEST(MainFormLayout, HiddenControlsStayHiddenWhenShown)
 {
     QTemporaryDir dir;
     testing_support::writeIcons(dir.path(), {"a.ico"});
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     MainForm form;
-    testing_support::initModulesFor(form);
-    testing_support::showAndPaint(form);
+    ASSERT_TRUE(testing_support::showMainWindow(form, dir.path()));
     EXPECT_FALSE(form.FileList.visible());
     EXPECT_FALSE(form.LoadErrorIconImage.visible());
     EXPECT_FALSE(form.LoadErrorIconImage.picture().isNull());
@@ -152,8 +150,7 @@ TEST(MainFormLayout, HiddenControlsStayHiddenWhenShown)
 TEST(MainFormLayout, FocusCyclesInTabOrder)
 {
     MainForm form;
-    testing_support::initModulesFor(form);
-    testing_support::showAndPaint(form);
+    ASSERT_TRUE(testing_support::showMainWindow(form));
     form.window()->activateWindow();
     form.DirList.setFocus();
     const std::vector<rt::Control*> cycle = {&form.DriveList, &form.IconPicture, &form.CopyBtn,
@@ -175,8 +172,7 @@ TEST(MainFormLayout, PromptAccessKeysMoveTheFocusToTheControlBelow)
     };
     for (const Case& c : {Case{Qt::Key_D, "DirList"}, Case{Qt::Key_R, "DriveList"}, Case{Qt::Key_I, "IconPicture"}}) {
         MainForm form;
-        testing_support::initModulesFor(form);
-        testing_support::showAndPaint(form);
+        ASSERT_TRUE(testing_support::showMainWindow(form));
         form.window()->activateWindow();
         form.HelpBtn.setFocus();
         QTest::keyClick(form.window(), c.key, Qt::AltModifier);

@@ -38,7 +38,7 @@ void makeIconDir(const QString& dir)
 class LoadCounter {
 public:
     LoadCounter()
-        : base_(GRID_LoadCount()), closer_([this](rt::Form& form) {
+        : base_(gridLoadCount()), closer_([this](rt::Form& form) {
               auto* bad = dynamic_cast<BadFileListForm*>(&form);
               ASSERT_NE(bad, nullptr) << "a modal window other than the bad-file list opened";
               QStringList names;
@@ -48,7 +48,7 @@ public:
           })
     {
     }
-    int loads() const { return GRID_LoadCount() - base_; }
+    int loads() const { return gridLoadCount() - base_; }
     const std::vector<QStringList>& lists() const { return lists_; }
 
 private:
@@ -136,7 +136,7 @@ TEST_P(WindowLoad, OpensTheRightDirectoryAndLoadsTheGridOnceAtTheFirstPaint)
     LoadCounter counter;
 
     APP_Start();
-    MainForm& f = *APP_MainForm();
+    MainForm& f = *shownMainWindow();
     // Loaded, not yet painted: the lists show the directory, the grid waits for the paint.
     EXPECT_FALSE(f.WindowReady);
     EXPECT_TRUE(f.GridLoadPending);
@@ -516,12 +516,7 @@ struct StartEnv {
 
 MainForm& startAt(const StartPlace& place)
 {
-    APP_Start(place);
-    MainForm* form = APP_MainForm();
-    if (!form)
-        qFatal("APP_Start made no main window");
-    waitForFirstPaint(*form);
-    return *form;
+    return startProgram(place);
 }
 
 QString selectedName(const MainForm& f)

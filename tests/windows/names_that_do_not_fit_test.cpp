@@ -7,7 +7,6 @@
 #include "grid/Grid.h"
 #include "platform/controls/DirList.h"
 #include "platform/controls/PictureControls.h"
-#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
 #include <QApplication>
@@ -41,10 +40,7 @@ protected:
         const QString dir = sub.isEmpty() ? prog.path() : prog.path() + "/" + sub;
         ASSERT_TRUE(QDir().mkpath(dir));
         writeIcons(dir, names);
-        ASSERT_TRUE(QDir::setCurrent(dir));
-        initModulesFor(form);
-        showAndPaint(form);
-        ASSERT_TRUE(form.WindowReady);
+        ASSERT_TRUE(showMainWindow(form, dir));
         shownDir = dir;
     }
     // Rests the pointer on a point of the grid, as the window system reports it.

@@ -3,7 +3,6 @@
 // cells, the frame colour following the focus, and the scroll bar's change handling.
 #include "TestSupport.h"
 #include "grid/Grid.h"
-#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
 #include <QApplication>
@@ -32,9 +31,11 @@ protected:
         for (int i = 0; i < count; ++i)
             names << fileName(i);
         writeIcons(dir.path(), names);
-        ASSERT_TRUE(QDir::setCurrent(dir.path()));
-        initModulesFor(form);
-        showAndPaint(form);
+        // What the grid engine is told of the focus, seen on the way.
+        const auto got = form.IconPicture.onGotFocus, lost = form.IconPicture.onLostFocus;
+        form.IconPicture.onGotFocus = [this, got] { gridToldFocus = true; got(); };
+        form.IconPicture.onLostFocus = [this, lost] { gridToldFocus = false; lost(); };
+        ASSERT_TRUE(showMainWindow(form, dir.path()));
         form.window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.window()));
         form.IconPicture.setFocus();
@@ -92,6 +93,7 @@ protected:
     ProgramDir program;
     QTemporaryDir dir;
     MainForm form;
+    bool gridToldFocus = false;  // the grid's last focus notification was that it got it
 };
 
 struct KeyCase {
@@ -250,9 +252,9 @@ TEST_F(Grid, KeysInAnEmptyDirectoryDoNothing)
     }
     // Focus changes only record the state; no frame is drawn.
     form.DirList.setFocus();
-    EXPECT_FALSE(GRID_HasFocus());
+    EXPECT_FALSE(gridToldFocus);
     form.IconPicture.setFocus();
-    EXPECT_TRUE(GRID_HasFocus());
+    EXPECT_TRUE(gridToldFocus);
     EXPECT_EQ(GRID_Selected(), -1);
     for (int y = 0; y < form.IconPicture.clientHeightPx(); ++y)
         for (int x = 0; x < form.IconPicture.clientWidthPx(); ++x)
@@ -295,7 +297,7 @@ TEST_F(Grid, ClickingACellSelectsItAndTakesTheFocus)
         // The focus is elsewhere before the click.
         form.DirList.setFocus();
         ASSERT_FALSE(form.IconPicture.hasFocus());
-        ASSERT_FALSE(GRID_HasFocus());
+        ASSERT_FALSE(gridToldFocus);
         click(c.cell);
         EXPECT_TRUE(form.IconPicture.hasFocus());
         EXPECT_EQ(GRID_Selected(), c.cell);
@@ -347,14 +349,14 @@ TEST_F(Grid, FrameIsBlackWithTheFocusAndLightGreyWithout)
     // Tab away: the frame turns light grey in place, the selection stays.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_FALSE(form.IconPicture.hasFocus());
-    EXPECT_FALSE(GRID_HasFocus());
+    EXPECT_FALSE(gridToldFocus);
     EXPECT_TRUE(oneFrameAround(6, LightGrey));
     EXPECT_EQ(GRID_Selected(), 6);
     EXPECT_EQ(form.FileLabel.caption(), fileName(6));
     // Back: black again.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(form.IconPicture.hasFocus());
-    EXPECT_TRUE(GRID_HasFocus());
+    EXPECT_TRUE(gridToldFocus);
     EXPECT_TRUE(oneFrameAround(6, Black));
     // Keys move a grey frame's selection only once the grid has the focus again.
     form.CopyBtn.setFocus();

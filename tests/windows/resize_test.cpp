@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "platform/forms/Control.h"
-#include "testing/TestAccess.h"
 #include "windows/MAIN/MainForm.h"
 
 #include <QApplication>
@@ -236,28 +235,28 @@ TEST_F(Resize, MaximizedWindowFollowsTheScreenAndComesBack)
     open(40, true);
     const auto design = geometries();
     const int w = form.outerWidth(), h = form.outerHeight();
-    int loads = GRID_LoadCount();
+    int loads = gridLoadCount();
     const QSize screen = form.window()->screen()->availableGeometry().size();
     form.setWindowState(rt::WindowState::Maximized);
     // A window manager takes its time; wait until the window has its new size.
-    (void)QTest::qWaitFor([&] { return form.outerWidth() == screen.width() * 15 && GRID_LoadCount() > loads; }, 3000);
+    (void)QTest::qWaitFor([&] { return form.outerWidth() == screen.width() * 15 && gridLoadCount() > loads; }, 3000);
     settle();
     ASSERT_EQ(form.windowState(), rt::WindowState::Maximized);
     // The new state and the new size make one notification: one load, for the new size.
-    EXPECT_EQ(GRID_LoadCount() - loads, 1);
+    EXPECT_EQ(gridLoadCount() - loads, 1);
     EXPECT_EQ(form.outerWidth(), screen.width() * 15);
     EXPECT_EQ(form.outerHeight(), screen.height() * 15);
     expectPlacedForClientSize();
     // The grid was reloaded for its new size.
     EXPECT_EQ(static_cast<int>(form.IconEntries.size()),
               std::min(41, GRID_Dimensions().rows * GRID_Dimensions().columns));
-    EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
-    loads = GRID_LoadCount();
+    EXPECT_EQ(gridRows(), GRID_Dimensions().rows);
+    loads = gridLoadCount();
     form.setWindowState(rt::WindowState::Normal);
-    (void)QTest::qWaitFor([&] { return form.outerWidth() == w && GRID_LoadCount() > loads; }, 3000);
+    (void)QTest::qWaitFor([&] { return form.outerWidth() == w && gridLoadCount() > loads; }, 3000);
     settle();
-    EXPECT_EQ(GRID_LoadCount() - loads, 1);
-    EXPECT_EQ(GRID_Rows(), 4);
+    EXPECT_EQ(gridLoadCount() - loads, 1);
+    EXPECT_EQ(gridRows(), 4);
     EXPECT_EQ(form.outerWidth(), w);
     EXPECT_EQ(form.outerHeight(), h);
     expectFollowed(design, 0, 0);
@@ -271,13 +270,13 @@ TEST_F(Resize, MinimizingMovesNothingAndReloadsNothingUntilTheWindowIsRestored)
     form.IconScroll.setValue(5);
     ASSERT_EQ(form.IconEntries[0].FilePosition, 20);
     const auto before = geometries();
-    const int loads = GRID_LoadCount();
+    const int loads = gridLoadCount();
     form.setWindowState(rt::WindowState::Minimized);
     settle();
     ASSERT_EQ(form.windowState(), rt::WindowState::Minimized);
     expectFollowed(before, 0, 0);
     // The page stays as it was: no load, no bad-file window over the minimized window.
-    EXPECT_EQ(GRID_LoadCount(), loads);
+    EXPECT_EQ(gridLoadCount(), loads);
     EXPECT_EQ(form.IconScroll.value(), 5);
     EXPECT_EQ(form.IconEntries[0].FilePosition, 20);
     // Restored: one load from the first column, and the bad file it holds is not told again.
@@ -285,7 +284,7 @@ TEST_F(Resize, MinimizingMovesNothingAndReloadsNothingUntilTheWindowIsRestored)
     settle();
     ASSERT_EQ(form.windowState(), rt::WindowState::Normal);
     expectFollowed(before, 0, 0);
-    EXPECT_EQ(GRID_LoadCount() - loads, 1);
+    EXPECT_EQ(gridLoadCount() - loads, 1);
     EXPECT_EQ(form.IconScroll.value(), 0);
     EXPECT_EQ(form.IconEntries[0].FilePosition, 0);
     EXPECT_EQ(GRID_Selected(), 0);
@@ -305,14 +304,14 @@ TEST_F(Resize, BeforeTheFirstPaintOnlyTheControlsMove)
     form.setOuterSize(1000, 1000);
     EXPECT_GE(form.outerWidth(), MinFormWidth);
     expectPlacedForClientSize();
-    EXPECT_EQ(GRID_LoadCount(), 0);
+    EXPECT_EQ(gridLoadCount(), 0);
     EXPECT_TRUE(form.IconEntries.empty());
     EXPECT_EQ(GRID_Selected(), -1);
     EXPECT_EQ(paints, 0);
     // The first paint then loads the grid once, for the size it has now.
     showAndPaint(form);
-    EXPECT_EQ(GRID_LoadCount(), 1);
-    EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
+    EXPECT_EQ(gridLoadCount(), 1);
+    EXPECT_EQ(gridRows(), GRID_Dimensions().rows);
     EXPECT_EQ(GRID_Selected(), 0);
 }
 
@@ -331,13 +330,13 @@ TEST_F(Resize, EveryResizeRepaintsAndReloadsOnceFromTheFirstColumn)
         QTest::mouseClick(form.IconPicture.widget(), Qt::LeftButton, Qt::NoModifier,
                           form.IconImage[2].rectPx().center() + QPoint(1, 1));
         ASSERT_EQ(GRID_Selected(), 2);
-        const int loads = GRID_LoadCount();
+        const int loads = gridLoadCount();
         const int paintsBefore = paints;
         form.setOuterSize(form.outerWidth() + c.dw, form.outerHeight() + c.dh);
         settle();
         // One load of the first page, for the new grid size, through the scroll bar when
         // it was not at 0.
-        EXPECT_EQ(GRID_LoadCount() - loads, 1);
+        EXPECT_EQ(gridLoadCount() - loads, 1);
         EXPECT_GE(paints - paintsBefore, 1);
         EXPECT_EQ(form.IconScroll.value(), 0);
         EXPECT_FALSE(form.SuppressScrollChange);
@@ -345,7 +344,7 @@ TEST_F(Resize, EveryResizeRepaintsAndReloadsOnceFromTheFirstColumn)
         EXPECT_EQ(GRID_Selected(), 0);
         EXPECT_EQ(form.FileLabel.caption(), "a-bad.ico");
         const GridSize size = GRID_Dimensions();
-        EXPECT_EQ(GRID_Rows(), size.rows);
+        EXPECT_EQ(gridRows(), size.rows);
         EXPECT_EQ(static_cast<int>(form.IconEntries.size()), std::min(61, size.rows * size.columns));
         // The scroll range fits the new grid.
         const int needed = (61 + size.rows - 1) / size.rows;
@@ -365,10 +364,10 @@ TEST_F(Resize, HeldToTheMinimumAResizeBelowItReloadsOnce)
         SCOPED_TRACE(testing::Message() << s.width() << "x" << s.height());
         form.setOuterSize(7500, 4500);
         settle();
-        const int loads = GRID_LoadCount();
+        const int loads = gridLoadCount();
         form.setOuterSize(s.width(), s.height());
         settle();
-        EXPECT_EQ(GRID_LoadCount() - loads, 1);
+        EXPECT_EQ(gridLoadCount() - loads, 1);
         EXPECT_GE(form.outerWidth(), MinFormWidth);
         EXPECT_GE(form.outerHeight(), MinFormHeight);
         expectPlacedForClientSize();
@@ -389,14 +388,14 @@ TEST_F(Resize, ASnapBackReloadsInTheNestedAndTheOuterRunAndNoMore)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         form.setOuterSize(7500, 4500);
         settle();
-        const int loads = GRID_LoadCount();
+        const int loads = gridLoadCount();
         form.setOuterSize(c.w, c.h);
         settle();
-        EXPECT_EQ(GRID_LoadCount() - loads, c.loads);
+        EXPECT_EQ(gridLoadCount() - loads, c.loads);
         EXPECT_GE(form.outerWidth(), MinFormWidth);
         EXPECT_GE(form.outerHeight(), MinFormHeight);
         expectPlacedForClientSize();
-        EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
+        EXPECT_EQ(gridRows(), GRID_Dimensions().rows);
     }
     // However often a snap-back reloads, the bad file is told once.
     EXPECT_EQ(closer.count(), 1);
@@ -405,12 +404,12 @@ TEST_F(Resize, ASnapBackReloadsInTheNestedAndTheOuterRunAndNoMore)
 TEST_F(Resize, TheSameSizeAgainNotifiesNothing)
 {
     open(40, true);
-    const int loads = GRID_LoadCount();
+    const int loads = gridLoadCount();
     const int paintsBefore = paints;
     form.setOuterSize(form.outerWidth(), form.outerHeight());
     form.window()->resize(form.window()->size());
     settle();
-    EXPECT_EQ(GRID_LoadCount(), loads);
+    EXPECT_EQ(gridLoadCount(), loads);
     EXPECT_EQ(paints, paintsBefore);
 }
 
@@ -432,11 +431,11 @@ TEST_F(Resize, AResizeReportedWhileAPageLoadsWaitsForTheLoad)
     EXPECT_TRUE(disabledDuringLoad);
     // The load finished undisturbed, then the resize was handled once: one more load, for
     // the new size, which tells the same bad file no second time.
-    EXPECT_EQ(GRID_LoadCount(), 2);
+    EXPECT_EQ(gridLoadCount(), 2);
     EXPECT_EQ(shown, 1);
     expectPlacedForClientSize();
     const GridSize size = GRID_Dimensions();
-    EXPECT_EQ(GRID_Rows(), size.rows);
+    EXPECT_EQ(gridRows(), size.rows);
     EXPECT_EQ(static_cast<int>(form.IconEntries.size()), std::min(41, size.rows * size.columns));
     for (size_t i = 0; i < form.IconEntries.size(); ++i)
         EXPECT_EQ(form.IconEntries[i].FilePosition, static_cast<int>(i));

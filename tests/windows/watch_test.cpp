@@ -6,7 +6,6 @@
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "platform/pictures/Picture.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -38,11 +37,27 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkdir("shown"));
         writeIcons(shown, good, bad);
-        ASSERT_TRUE(QDir::setCurrent(shown));
-        initModulesFor(form);
-        showAndPaint(form);
+        // A reload is a report of the watch after which the directory shown lists other
+        // icon files than before.
+        const auto change = form.ShownDirWatch.onChange;
+        form.ShownDirWatch.onChange = [this, change] {
+            const QString path = form.FileList.path();
+            const QStringList before = fileListNames();
+            change();
+            if (form.FileList.path() == path && fileListNames() != before)
+                ++watchReloads;
+        };
+        ASSERT_TRUE(showMainWindow(form, shown));
         ASSERT_EQ(form.FileList.listCount(), good.size() + bad.size());
         ASSERT_EQ(form.ShownDirWatch.path(), shown);
+    }
+
+    QStringList fileListNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < form.FileList.listCount(); ++i)
+            names << form.FileList.list(i);
+        return names;
     }
 
     QString at(const QString& name) const { return shown + "/" + name; }
@@ -54,11 +69,11 @@ protected:
     ::testing::AssertionResult reloadedTimes(int reloads)
     {
         const bool done = waitUntil([&] {
-            return MAIN_WatchReloads() >= reloads && form.enabled() && !form.ShownDirWatch.pending();
+            return watchReloads >= reloads && form.enabled() && !form.ShownDirWatch.pending();
         });
         settle();
-        if (!done || MAIN_WatchReloads() != reloads)
-            return ::testing::AssertionFailure() << MAIN_WatchReloads() << " reloads, want " << reloads;
+        if (!done || watchReloads != reloads)
+            return ::testing::AssertionFailure() << watchReloads << " reloads, want " << reloads;
         return ::testing::AssertionSuccess();
     }
 
@@ -96,6 +111,7 @@ protected:
     QTemporaryDir dir;
     const QString shown = dir.path() + "/shown";  // the directory the window shows
     MainForm form;
+    int watchReloads = 0;  // the page reloaded because the directory shown changed
 };
 
 } // namespace
@@ -227,11 +243,11 @@ TEST_F(Watch, SubdirectoriesRefreshTheDirectoryListWithoutReloadingThePage)
     EXPECT_EQ(form.DirList.list(1), at("sub2"));
     // The directory shown is still the highlighted entry.
     EXPECT_EQ(form.DirList.listIndex(), -1);
-    EXPECT_EQ(MAIN_WatchReloads(), 0);
+    EXPECT_EQ(watchReloads, 0);
     ASSERT_TRUE(QDir(shown).rmdir("sub1"));
     ASSERT_TRUE(waitUntil([&] { return form.DirList.listCount() == 1; }));
     EXPECT_EQ(form.DirList.list(0), at("sub2"));
-    EXPECT_EQ(MAIN_WatchReloads(), 0);
+    EXPECT_EQ(watchReloads, 0);
     // Opening the new subdirectory goes the usual way.
     form.DirList.setPath(at("sub2"));
     EXPECT_EQ(form.FileList.path(), at("sub2"));
@@ -251,8 +267,8 @@ TEST_F(Watch, ABurstOf500FilesReloadsAtMostTwiceAndReportsItsBadFilesOnce)
     ASSERT_TRUE(waitUntil([&] { return form.FileList.listCount() == 503; }));
     ASSERT_TRUE(waitUntil([&] { return form.enabled() && !form.ShownDirWatch.pending(); }));
     settle();
-    EXPECT_GE(MAIN_WatchReloads(), 1);
-    EXPECT_LE(MAIN_WatchReloads(), 2);
+    EXPECT_GE(watchReloads, 1);
+    EXPECT_LE(watchReloads, 2);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0], (QStringList{"b-bad1.ico", "b-bad2.ico"}));
     EXPECT_TRUE(form.IconScroll.enabled());
@@ -272,7 +288,7 @@ TEST_F(Watch, AChangeWhileTheBadFileWindowIsOpenReloadsWhenItCloses)
             add({"c-new.ico"});
             heldWhileOpen = waitUntil([&] { return form.ShownDirWatch.held(); });
             settle();
-            reloadsWhileOpen = MAIN_WatchReloads();
+            reloadsWhileOpen = watchReloads;
             filesWhileOpen = form.FileList.listCount();
         }
         f.unload();
@@ -307,9 +323,7 @@ TEST_F(Watch, TheShownDirectoryRemovedShowsTheNearestOneLeft)
     ASSERT_TRUE(QDir(dir.path()).mkpath("a/b"));
     writeIcons(dir.path() + "/a/b", fileNames(2));
     writeIcons(dir.path() + "/a", fileNames(1));
-    ASSERT_TRUE(QDir::setCurrent(dir.path() + "/a/b"));
-    initModulesFor(form);
-    showAndPaint(form);
+    ASSERT_TRUE(showMainWindow(form, dir.path() + "/a/b"));
     ASSERT_EQ(form.FileList.path(), dir.path() + "/a/b");
     ASSERT_TRUE(QDir(dir.path() + "/a/b").removeRecursively());
     ASSERT_TRUE(waitUntil([&] { return form.FileList.path() == dir.path() + "/a" && form.enabled(); }));

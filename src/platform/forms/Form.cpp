@@ -89,7 +89,11 @@ void Form::show(int style)
     QEventLoop loop;
     modalLoop_ = &loop;
     if (seams().modalShown)
-        QTimer::singleShot(0, widget_.get(), [this] { if (modalLoop_) seams().modalShown(*this); });
+        QTimer::singleShot(0, widget_.get(), [this] {
+            // Called through a copy: the stand-in may replace the seam while it runs.
+            if (const auto shown = seams().modalShown; modalLoop_ && shown)
+                shown(*this);
+        });
     if (widget_->isVisible())
         loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;

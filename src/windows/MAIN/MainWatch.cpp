@@ -5,11 +5,8 @@
 #include "platform/files/Directories.h"
 #include "platform/base/Error.h"
 #include "platform/services/MessageBox.h"
-#include "testing/TestAccess.h"
 
 namespace {
-
-int WatchReloads = 0;
 
 QStringList namesIn(const rt::FileList& list)
 {
@@ -32,11 +29,6 @@ bool isIconName(const QString& path)
 }
 
 } // namespace
-
-int MAIN_WatchReloads()
-{
-    return WatchReloads;
-}
 
 // Loads the directory the file list shows: from its first file, or at the file an
 // OpenPath asked for.
@@ -78,7 +70,6 @@ void MainForm::ShownDir_Change()
         DirList.refresh();
     if (namesIn(FileList) == before)
         return;
-    ++WatchReloads;
     if (!WindowReady) {
         GridLoadPending = true;
         return;

@@ -3,6 +3,7 @@
 // cells with their names, descriptions and states, the reading order of the small
 // windows, message boxes, and the focus and selection events raised when the selection
 // moves by keys, clicks and pages.
+#include "MainWindowTest.h"
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "lists/BadFileList.h"
@@ -10,7 +11,6 @@
 #include "platform/services/MessageBox.h"
 #include "platform/pictures/Picture.h"
 #include "platform/base/Seams.h"
-#include "testing/TestAccess.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
@@ -80,41 +80,10 @@ QStringList childNames(QAccessibleInterface* list, QAccessible::Role role)
     return names;
 }
 
-class Accessibility : public ::testing::Test {
+class Accessibility : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(work.isValid());
-        start = dir("start");
-        ASSERT_TRUE(QDir::setCurrent(start));
-        // Bad-file windows are recorded (what a screen reader reads in them) and closed.
-        rt::seams().modalShown = [this](rt::Form& f) {
-            settle(2);
-            if (auto* bad = dynamic_cast<BadFileListForm*>(&f)) {
-                badWindowRead.push_back(readAloud(accessibleOf(bad->window())));
-                bad->OkBtn.click();
-                return;
-            }
-            ADD_FAILURE() << "unexpected modal window " << f.caption().toStdString();
-            f.unload();
-        };
-        initModulesFor(form);
-        showAndPaint(form);
-        ASSERT_TRUE(form.WindowReady);
-    }
-
-    void TearDown() override
-    {
-        rt::resetSeams();
-        installUnexpectedMessageBoxGuard();
-    }
-
-    QString dir(const QString& name)
-    {
-        const QString p = work.path() + "/" + name;
-        EXPECT_TRUE(QDir().mkpath(p));
-        return p;
-    }
+    // Bad-file windows are recorded (what a screen reader reads in them) and closed.
+    void badFileWindowUp(BadFileListForm& bad) override { badWindowRead.push_back(readAloud(accessibleOf(bad.window()))); }
 
     QString dirWith(const QString& name, const QStringList& good, const QStringList& bad = {})
     {
@@ -129,12 +98,6 @@ protected:
         for (int i = 0; i < n; ++i)
             names << iconName(i);
         return dirWith(name, names);
-    }
-
-    void open(const QString& path)
-    {
-        form.FileList.setPath(path);
-        settle(2);
     }
 
     void focusGrid()
@@ -154,10 +117,6 @@ protected:
     QAccessibleInterface* grid() { return accessibleOf(form.IconPicture.widget()); }
     QAccessibleInterface* cell(int i) { return grid()->child(i); }
 
-    ProgramDir prog;
-    QTemporaryDir work;
-    QString start;
-    MainForm form;
     std::vector<QStringList> badWindowRead;
 };
 

@@ -3,6 +3,7 @@
 // picture with the window repainting; closing the window while a read is stalled saves
 // Last Dir and ends the program; a page left before it finished cancels the reads that
 // have not started; the runtime's waits hold input and the program's notifications back.
+#include "IcoWriter.h"
 #include "TestSupport.h"
 #include "app/App.h"
 #include "grid/Grid.h"
@@ -18,11 +19,9 @@
 #include "platform/base/Seams.h"
 #include "platform/controls/SimpleControls.h"
 #include "platform/threads/Workers.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -108,19 +107,7 @@ private:
 // An icon whose one frame is a PNG of `side` pixels.
 QByteArray pngIcon(int side, const QColor& color)
 {
-    QImage img(side, side, QImage::Format_ARGB32);
-    img.fill(color);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    QByteArray ico;
-    auto le16 = [&](int v) { ico.append(char(v & 0xff)).append(char((v >> 8) & 0xff)); };
-    auto le32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) ico.append(char((v >> (8 * i)) & 0xff)); };
-    le16(0), le16(1), le16(1);
-    ico.append(char(side >= 256 ? 0 : side)).append(char(side >= 256 ? 0 : side)).append('\0').append('\0');
-    le16(1), le16(32), le32(quint32(png.size())), le32(22);
-    return ico + png;
+    return icowriter::iconOf({icowriter::square(side, icowriter::pngFrame(icowriter::solid(side, side, color)))});
 }
 
 class PageLoading : public ::testing::Test {
@@ -151,14 +138,13 @@ protected:
 
     void showForm()
     {
-        initModulesFor(form);
-        showAndPaint(form);
+        ASSERT_TRUE(showMainWindow(form));
     }
 
     int visibleCells() const
     {
         int n = 0;
-        for (int i = 0; i < GRID_CellCount(); ++i)
+        for (int i = 0; i < form.IconImage.count(); ++i)
             n += form.IconImage[i].visible() ? 1 : 0;
         return n;
     }
@@ -358,7 +344,7 @@ TEST_F(PageLoading, ClosingTheWindowDuringAStalledReadSavesLastDirAndEnds)
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-        MainForm* main = APP_MainForm();
+        MainForm* main = shownMainWindow();
         if (!main || endsAtClose >= 0 || gate.held() == 0)
             return;
         heldAtClose = !gate.isOpen();
