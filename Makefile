@@ -42,7 +42,7 @@ run: configure-run
 	@$(BUILD)/bin/zintara
 
 check: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --output-junit ctest-junit.xml
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
