@@ -6,11 +6,24 @@
 # A copy of the build directory's programs still keeps zintar.ini beside the program.
 # The main window with real icons is kept as $OUT/main-window.png (the README's screenshot).
 set -u
+# The screenshot's icons sit in a directory with a plain name, /home/ada/Icons, on a small
+# file system laid over /home in a mount namespace of the run's own (nothing outside sees
+# it); without the right to mount, in the run's temporary directory.
+if [ -z "${ZINTARA_E2E_OWN_HOME:-}" ] && [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+    exec env ZINTARA_E2E_OWN_HOME=1 unshare --mount --propagation private bash "$0" "$@"
+fi
 . "$(dirname "$0")/lib.sh"
 e2e_begin "$@" cmake convert identify xprop
 build=$(cd "$E2E_BIN/.." && pwd)
 prefix="$work/prefix"
 icons="$work/icons"
+own_home=${ZINTARA_E2E_OWN_HOME:-}
+for d in "$(cd "$(dirname "$0")" && pwd)" "$build" "$work"; do
+    case "$d/" in /home/*) own_home="" ;; esac  # the file system over /home would hide it
+done
+if [ -n "$own_home" ] && mount -t tmpfs -o size=16m,mode=0755 home /home; then
+    icons=/home/ada/Icons
+fi
 mkdir -p "$work/elsewhere" "$icons" "$work/home"
 cleanup_work() { chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; }
 
