@@ -2,7 +2,8 @@
 # Installs the Debian packages of one set, only when one of them is missing:
 #   install-deps.sh run    what building and running the program need (make run)
 #   install-deps.sh test   that, and the test bench: tests, benchmarks, Clang and the fuzzer,
-#                          the end-to-end runs and the checks of the data files (make check)
+#                          the end-to-end runs (X11 under Xvfb, Wayland under a headless
+#                          sway) and the checks of the data files (make check)
 #   install-deps.sh --list run|test   prints the set's packages instead, one a line
 set -euo pipefail
 run=(
@@ -21,7 +22,7 @@ test=(
   desktop-file-utils appstream
   fuse3 python3-fusepy
   python3-gi gir1.2-gnomedesktop-3.0 bubblewrap tumbler libgdk-pixbuf2.0-bin
-  weston qt6-wayland
+  sway wtype wl-clipboard qt6-wayland
   fonts-dejavu-core
 )
 
