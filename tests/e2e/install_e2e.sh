@@ -31,7 +31,9 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "
 want=(bin/zintara bin/zintara-thumbnailer libexec/zintara/zintara-help share/zintara/zintar.hlp
       share/applications/io.github.zintara.zintara.desktop
       share/metainfo/io.github.zintara.zintara.metainfo.xml share/man/man1/zintara.1
-      share/thumbnailers/zintara.thumbnailer share/man/man1/zintara-thumbnailer.1)
+      share/thumbnailers/zintara.thumbnailer share/man/man1/zintara-thumbnailer.1
+      share/zintara/translations/zintara_de.qm share/zintara/translations/zintara_es.qm
+      share/zintara/translations/zintara_fr.qm)
 for s in 16 24 32 48 64 128 256; do want+=("share/icons/hicolor/${s}x${s}/apps/zintara.png"); done
 for f in "${want[@]}"; do [ -e "$prefix/$f" ] || e2e_fail "not installed: $f"; done
 [ -x "$prefix/bin/zintara" ] && [ -x "$prefix/libexec/zintara/zintara-help" ] && [ -x "$prefix/bin/zintara-thumbnailer" ] \
