@@ -9,6 +9,10 @@ set -euo pipefail
 run=(
   cmake g++ make pkg-config
   qt6-base-dev libgl-dev libxcb1-dev libdeflate-dev
+  # Qt Linguist's CMake functions and lrelease, which make the translations' catalogues.
+  qt6-tools-dev qt6-l10n-tools
+  # Qt's own translations: the message boxes' standard buttons in the user's language.
+  qt6-translations-l10n
   # The face the windows ask for; without it Qt falls back to another.
   fonts-liberation2
 )
