@@ -68,7 +68,8 @@ void ChDir(const QString& path)
 
 void ChDrive(const QString& drive)
 {
-    makeCurrent(drives::lastDirOn(drive), QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(drive));
+    makeCurrent(drives::lastDirOn(drive),
+                QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(drive));
 }
 
 QString cleanDirPath(const QString& path)
