@@ -109,18 +109,6 @@
         <source>page %1 of %2, %3 of %4</source>
         <translation>Seite %1 von %2, %3 von %4</translation>
     </message>
-    <message>
-        <source>%1-bit</source>
-        <translation>%1 Bit</translation>
-    </message>
-    <message>
-        <source>(shown)</source>
-        <translation>(angezeigt)</translation>
-    </message>
-    <message>
-        <source>(unreadable)</source>
-        <translation>(unlesbar)</translation>
-    </message>
 </context>
 <context>
     <name>HelpFile</name>
@@ -203,10 +191,6 @@
 </context>
 <context>
     <name>IconReader</name>
-    <message>
-        <source>unsupported BITFIELDS masks %1/%2/%3 for a %4-bit frame</source>
-        <translation>nicht unterstützte BITFIELDS-Masken %1/%2/%3 für ein %4-Bit-Bild</translation>
-    </message>
     <message>
         <source>bitmap header is truncated</source>
         <translation>der Bitmap-Kopf ist abgeschnitten</translation>
@@ -450,6 +434,38 @@
     <message>
         <source>read outside the file</source>
         <translation>Lesen außerhalb der Datei</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>ist leer</translation>
+    </message>
+    <message>
+        <source>lies outside a %1-bit pixel</source>
+        <translation>liegt außerhalb eines %1-Bit-Pixels</translation>
+    </message>
+    <message>
+        <source>is not one run of bits</source>
+        <translation>ist keine zusammenhängende Bitfolge</translation>
+    </message>
+    <message>
+        <source>BITFIELDS masks %1 of a %2-bit frame: %3</source>
+        <translation>BITFIELDS-Masken %1 eines %2-Bit-Bildes: %3</translation>
+    </message>
+    <message>
+        <source>the %1 mask %2</source>
+        <translation>die Maske %1 %2</translation>
+    </message>
+    <message>
+        <source>the %1 and %2 masks overlap</source>
+        <translation>die Masken %1 und %2 überlappen sich</translation>
+    </message>
+    <message>
+        <source>invalid picture size %1</source>
+        <translation>ungültige Bildgröße %1</translation>
+    </message>
+    <message>
+        <source>(shown)</source>
+        <translation>(angezeigt)</translation>
     </message>
 </context>
 <context>

@@ -109,18 +109,6 @@
         <source>page %1 of %2, %3 of %4</source>
         <translation>página %1 de %2, %3 de %4</translation>
     </message>
-    <message>
-        <source>%1-bit</source>
-        <translation>%1 bits</translation>
-    </message>
-    <message>
-        <source>(shown)</source>
-        <translation>(mostrada)</translation>
-    </message>
-    <message>
-        <source>(unreadable)</source>
-        <translation>(ilegible)</translation>
-    </message>
 </context>
 <context>
     <name>HelpFile</name>
@@ -203,10 +191,6 @@
 </context>
 <context>
     <name>IconReader</name>
-    <message>
-        <source>unsupported BITFIELDS masks %1/%2/%3 for a %4-bit frame</source>
-        <translation>máscaras BITFIELDS %1/%2/%3 no admitidas para una imagen de %4 bits</translation>
-    </message>
     <message>
         <source>bitmap header is truncated</source>
         <translation>la cabecera del mapa de bits está truncada</translation>
@@ -450,6 +434,38 @@
     <message>
         <source>read outside the file</source>
         <translation>lectura fuera del archivo</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>está vacía</translation>
+    </message>
+    <message>
+        <source>lies outside a %1-bit pixel</source>
+        <translation>queda fuera de un píxel de %1 bits</translation>
+    </message>
+    <message>
+        <source>is not one run of bits</source>
+        <translation>no es una serie continua de bits</translation>
+    </message>
+    <message>
+        <source>BITFIELDS masks %1 of a %2-bit frame: %3</source>
+        <translation>máscaras BITFIELDS %1 de una imagen de %2 bits: %3</translation>
+    </message>
+    <message>
+        <source>the %1 mask %2</source>
+        <translation>la máscara %1 %2</translation>
+    </message>
+    <message>
+        <source>the %1 and %2 masks overlap</source>
+        <translation>las máscaras %1 y %2 se solapan</translation>
+    </message>
+    <message>
+        <source>invalid picture size %1</source>
+        <translation>tamaño de imagen %1 no válido</translation>
+    </message>
+    <message>
+        <source>(shown)</source>
+        <translation>(mostrada)</translation>
     </message>
 </context>
 <context>

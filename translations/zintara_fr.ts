@@ -109,18 +109,6 @@
         <source>page %1 of %2, %3 of %4</source>
         <translation>page %1 sur %2, %3 sur %4</translation>
     </message>
-    <message>
-        <source>%1-bit</source>
-        <translation>%1 bits</translation>
-    </message>
-    <message>
-        <source>(shown)</source>
-        <translation>(affichée)</translation>
-    </message>
-    <message>
-        <source>(unreadable)</source>
-        <translation>(illisible)</translation>
-    </message>
 </context>
 <context>
     <name>HelpFile</name>
@@ -203,10 +191,6 @@
 </context>
 <context>
     <name>IconReader</name>
-    <message>
-        <source>unsupported BITFIELDS masks %1/%2/%3 for a %4-bit frame</source>
-        <translation>masques BITFIELDS %1/%2/%3 non pris en charge pour une image en %4 bits</translation>
-    </message>
     <message>
         <source>bitmap header is truncated</source>
         <translation>l&apos;en-tête bitmap est tronqué</translation>
@@ -450,6 +434,38 @@
     <message>
         <source>read outside the file</source>
         <translation>lecture hors du fichier</translation>
+    </message>
+    <message>
+        <source>is empty</source>
+        <translation>est vide</translation>
+    </message>
+    <message>
+        <source>lies outside a %1-bit pixel</source>
+        <translation>dépasse un pixel de %1 bits</translation>
+    </message>
+    <message>
+        <source>is not one run of bits</source>
+        <translation>n&apos;est pas une suite continue de bits</translation>
+    </message>
+    <message>
+        <source>BITFIELDS masks %1 of a %2-bit frame: %3</source>
+        <translation>masques BITFIELDS %1 d&apos;une image en %2 bits&#xa0;: %3</translation>
+    </message>
+    <message>
+        <source>the %1 mask %2</source>
+        <translation>le masque %1 %2</translation>
+    </message>
+    <message>
+        <source>the %1 and %2 masks overlap</source>
+        <translation>les masques %1 et %2 se chevauchent</translation>
+    </message>
+    <message>
+        <source>invalid picture size %1</source>
+        <translation>taille d&apos;image %1 non valide</translation>
+    </message>
+    <message>
+        <source>(shown)</source>
+        <translation>(affichée)</translation>
     </message>
 </context>
 <context>
