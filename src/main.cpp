@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/IconInfo.h"
 #include "platform/access/Accessibility.h"
+#include "platform/base/Translations.h"
 #include "platform/files/FileNames.h"
 #include "platform/forms/ApplicationLook.h"
 
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The windows in the user's language, where the program has a translation for it.
+    rt::installTranslations(QApplication::applicationDirPath(), QStringLiteral(ZINTARA_DATA_DIR_FROM_BIN));
     // Desktop shells match the windows to the desktop entry, and show its icon for them.
     QApplication::setDesktopFileName(QStringLiteral("io.github.zintara.zintara"));
     // The program ends through its quit routine, never by the last window closing.

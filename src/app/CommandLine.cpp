@@ -83,7 +83,8 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
                        + QStringLiteral("\nUsage: zintara --info [--json] FILE...\n"
                                         "\nIn a build script, to stop on any icon that cannot be shown:\n"
                                         "  zintara --info --json icons/*.ico > icons.json ||\n"
-                                        "    { jq -r '.[] | select(.verdict == \"bad\") | .path + \": \" + .reason' icons.json; exit 1; }\n"));
+                                        "    { jq -r '.[] | select(.verdict == \"bad\") | .path + \": \" + .reason' icons.json; exit 1; }\n"
+                                        "\nReport bugs at https://github.com/zintara/zintara/issues\n"));
     }
     if (parser.isSet(version))
         return printed(QCoreApplication::applicationName() + ' ' + QCoreApplication::applicationVersion() + '\n');

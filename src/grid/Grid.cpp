@@ -10,6 +10,7 @@
 #include "platform/pictures/PageLoad.h"
 #include "platform/controls/PictureControls.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QStringList>
 
@@ -44,7 +45,8 @@ QString count(int n)
 // says it, so the reader's frame list and reasons reach the screen reader unchanged.
 QString pictureDetail(const rt::Picture& shown, const QString& failure)
 {
-    return failure.isEmpty() ? shown.framesText() : "cannot be shown: " + failure;
+    return failure.isEmpty() ? shown.framesText()
+                             : QCoreApplication::translate("Grid", "cannot be shown: %1").arg(failure);
 }
 
 std::vector<QString> fileNamesOf(const std::vector<IconEntry>& entries)
@@ -193,16 +195,19 @@ QString GRID_FileNameOf(const QString& path)
 
 QString GRID_CellDescription(int filePosition, int fileCount, const QString& detail)
 {
-    const QString place = "icon " + count(filePosition + 1) + " of " + count(fileCount);
+    const QString place =
+        QCoreApplication::translate("Grid", "icon %1 of %2").arg(count(filePosition + 1), count(fileCount));
     return detail.isEmpty() ? place : place + ", " + detail;
 }
 
 QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPosition, int fileCount)
 {
     const QString icons = firstPosition == lastPosition
-                              ? "icon " + count(firstPosition + 1)
-                              : "icons " + count(firstPosition + 1) + " to " + count(lastPosition + 1);
-    return "page " + count(page) + " of " + count(pages) + ", " + icons + " of " + count(fileCount);
+                              ? QCoreApplication::translate("Grid", "icon %1").arg(count(firstPosition + 1))
+                              : QCoreApplication::translate("Grid", "icons %1 to %2")
+                                    .arg(count(firstPosition + 1), count(lastPosition + 1));
+    return QCoreApplication::translate("Grid", "page %1 of %2, %3 of %4")
+        .arg(count(page), count(pages), icons, count(fileCount));
 }
 
 QString GRID_GoodCellTip(const QString& name, const rt::Picture& picture)

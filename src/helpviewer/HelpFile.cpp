@@ -1,5 +1,6 @@
 #include "helpviewer/HelpFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -95,7 +96,7 @@ std::optional<Inline> parseInline(const QString& text, QString& error)
         } else if (text.mid(i, 2) == u"[[") {
             const qsizetype end = text.indexOf(u"]]", i + 2);
             if (end < 0) {
-                error = QStringLiteral("a link \"[[\" is not closed with \"]]\"");
+                error = QCoreApplication::translate("HelpFile", "a link \"[[\" is not closed with \"]]\"");
                 return std::nullopt;
             }
             const QString inner = text.mid(i + 2, end - i - 2);
@@ -103,11 +104,11 @@ std::optional<Inline> parseInline(const QString& text, QString& error)
             const QString target = (bar < 0 ? inner : inner.left(bar)).trimmed();
             const QString label = bar < 0 ? QString() : inner.mid(bar + 1).trimmed();
             if (!validId(target)) {
-                error = QStringLiteral("a link names no valid topic id: \"[[%1]]\"").arg(inner);
+                error = QCoreApplication::translate("HelpFile", "a link names no valid topic id: \"[[%1]]\"").arg(inner);
                 return std::nullopt;
             }
             if (bar >= 0 && label.isEmpty()) {
-                error = QStringLiteral("a link has an empty text: \"[[%1]]\"").arg(inner);
+                error = QCoreApplication::translate("HelpFile", "a link has an empty text: \"[[%1]]\"").arg(inner);
                 return std::nullopt;
             }
             flush();
@@ -119,7 +120,7 @@ std::optional<Inline> parseInline(const QString& text, QString& error)
         }
     }
     if (bold) {
-        error = QStringLiteral("a bold part \"**\" is not closed");
+        error = QCoreApplication::translate("HelpFile", "a bold part \"**\" is not closed");
         return std::nullopt;
     }
     flush();
@@ -179,7 +180,7 @@ std::optional<Failure> Parser::directive(const QString& raw, int number)
         return std::nullopt; // "#" alone or "# text": a comment
     const QString name = takeWord(rest);
     if (name != u"topic" && name != u"contents")
-        return Failure{number, QStringLiteral("unknown directive \"#%1\" (a comment needs a space after \"#\")").arg(name)};
+        return Failure{number, QCoreApplication::translate("HelpFile", "unknown directive \"#%1\" (a comment needs a space after \"#\")").arg(name)};
     if (auto f = closeBlock())
         return f;
 
@@ -188,18 +189,18 @@ std::optional<Failure> Parser::directive(const QString& raw, int number)
     const QString title = rest;
     Topic topic;
     if (!parseContext(contextText, topic.context))
-        return Failure{number, QStringLiteral("\"%1\" is not a context number (0 to 2147483647, or - for none)").arg(contextText)};
+        return Failure{number, QCoreApplication::translate("HelpFile", "\"%1\" is not a context number (0 to 2147483647, or - for none)").arg(contextText)};
     if (!validId(id))
-        return Failure{number, QStringLiteral("\"%1\" is not a topic id (letters, digits, _ - .)").arg(id)};
+        return Failure{number, QCoreApplication::translate("HelpFile", "\"%1\" is not a topic id (letters, digits, _ - .)").arg(id)};
     if (title.isEmpty())
-        return Failure{number, QStringLiteral("the topic \"%1\" has no title").arg(id)};
+        return Failure{number, QCoreApplication::translate("HelpFile", "the topic \"%1\" has no title").arg(id)};
     if (titleById_.contains(id))
-        return Failure{number, QStringLiteral("the topic id \"%1\" is used twice").arg(id)};
+        return Failure{number, QCoreApplication::translate("HelpFile", "the topic id \"%1\" is used twice").arg(id)};
     if (topic.context && contexts_.contains(*topic.context))
-        return Failure{number, QStringLiteral("the context number %1 is used twice").arg(*topic.context)};
+        return Failure{number, QCoreApplication::translate("HelpFile", "the context number %1 is used twice").arg(*topic.context)};
     if (name == u"contents") {
         if (contentsMarked_)
-            return Failure{number, QStringLiteral("a second #contents topic")};
+            return Failure{number, QCoreApplication::translate("HelpFile", "a second #contents topic")};
         contentsMarked_ = true;
         file_.contentsIndex = file_.topics.size();
     }
@@ -217,7 +218,7 @@ std::optional<Failure> Parser::line(const QString& raw, int number)
 {
     for (QChar c : raw)
         if (c.unicode() < 0x20 && c != u'\t')
-            return Failure{number, QStringLiteral("a control character (code %1)").arg(c.unicode())};
+            return Failure{number, QCoreApplication::translate("HelpFile", "a control character (code %1)").arg(c.unicode())};
 
     // Comments are invisible: they neither end nor continue a paragraph.
     if (raw.startsWith(u'#'))
@@ -227,7 +228,7 @@ std::optional<Failure> Parser::line(const QString& raw, int number)
     if (file_.topics.isEmpty()) {
         if (trimmed.isEmpty())
             return std::nullopt;
-        return Failure{number, QStringLiteral("text before the first #topic line")};
+        return Failure{number, QCoreApplication::translate("HelpFile", "text before the first #topic line")};
     }
     if (trimmed.isEmpty())
         return closeBlock();
@@ -303,7 +304,7 @@ std::optional<Failure> Parser::run(const QString& text, HelpFile& out)
     if (auto f = closeBlock())
         return f;
     if (file_.topics.isEmpty())
-        return Failure{0, QStringLiteral("the file holds no topic")};
+        return Failure{0, QCoreApplication::translate("HelpFile", "the file holds no topic")};
 
     // Every link must lead somewhere; a link without a text shows the topic's title.
     for (Topic& topic : file_.topics)
@@ -314,7 +315,7 @@ std::optional<Failure> Parser::run(const QString& text, HelpFile& out)
                         continue;
                     const auto target = titleById_.constFind(run.target);
                     if (target == titleById_.constEnd())
-                        return Failure{topic.line, QStringLiteral("the topic \"%1\" links to \"%2\", which does not exist")
+                        return Failure{topic.line, QCoreApplication::translate("HelpFile", "the topic \"%1\" links to \"%2\", which does not exist")
                                                        .arg(topic.id, run.target)};
                     if (run.text.isEmpty())
                         run.text = *target;
@@ -329,13 +330,13 @@ ParseResult parseHelpText(const QByteArray& utf8)
 {
     ParseResult result;
     if (utf8.size() > MaxFileSize) {
-        result.error = QStringLiteral("the file is larger than %1 bytes").arg(MaxFileSize);
+        result.error = QCoreApplication::translate("HelpFile", "the file is larger than %1 bytes").arg(MaxFileSize);
         return result;
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(utf8);
     if (decoder.hasError()) {
-        result.error = QStringLiteral("the file is not UTF-8 text");
+        result.error = QCoreApplication::translate("HelpFile", "the file is not UTF-8 text");
         return result;
     }
     if (text.startsWith(QChar(0xFEFF)))
@@ -362,7 +363,7 @@ LoadResult loadHelpFile(const QString& path)
     }
     if (info.isDir()) {
         result.status = LoadResult::Unreadable;
-        result.reason = QStringLiteral("it is a directory");
+        result.reason = QCoreApplication::translate("HelpFile", "it is a directory");
         return result;
     }
     QFile f(path);
@@ -381,7 +382,7 @@ LoadResult loadHelpFile(const QString& path)
     const ParseResult parsed = parseHelpText(bytes);
     if (!parsed.ok()) {
         result.status = LoadResult::Damaged;
-        result.reason = parsed.errorLine > 0 ? QStringLiteral("line %1: %2").arg(parsed.errorLine).arg(parsed.error)
+        result.reason = parsed.errorLine > 0 ? QCoreApplication::translate("HelpFile", "line %1: %2").arg(parsed.errorLine).arg(parsed.error)
                                              : parsed.error;
         return result;
     }

@@ -1,5 +1,7 @@
 #include "helpviewer/HelpRender.h"
 
+#include <QCoreApplication>
+
 namespace hv {
 
 namespace {
@@ -76,8 +78,9 @@ QString messageHtml(const QString& title, const QStringList& paragraphs, const Q
     for (const QString& p : paragraphs)
         body += QStringLiteral("<p>%1</p>\n").arg(p.toHtmlEscaped());
     if (contentsLink.isValid())
-        body += QStringLiteral("<p><a href=\"%1\">Go to the contents</a></p>\n")
-                    .arg(contentsLink.toString(QUrl::FullyEncoded).toHtmlEscaped());
+        body += QStringLiteral("<p><a href=\"%1\">%2</a></p>\n")
+                    .arg(contentsLink.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                         QCoreApplication::translate("hv::HelpWindow", "Go to the contents").toHtmlEscaped());
     return page(title, body);
 }
 

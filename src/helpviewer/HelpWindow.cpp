@@ -16,7 +16,6 @@ namespace hv {
 namespace {
 
 constexpr auto MessageScheme = "message";
-const QString AppCaption = QStringLiteral("Zintara Help");
 
 QUrl messageUrl(const QString& kind, const QString& argument = {})
 {
@@ -45,25 +44,25 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent)
     browser_->document()->setDocumentMargin(12);
     setCentralWidget(browser_);
 
-    QToolBar* bar = addToolBar(QStringLiteral("Navigation"));
+    QToolBar* bar = addToolBar(tr("Navigation"));
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->toggleViewAction()->setEnabled(false);
 
-    contents_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), QStringLiteral("Contents"));
+    contents_ = bar->addAction(style()->standardIcon(QStyle::SP_DirHomeIcon), tr("Contents"));
     contents_->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_C), QKeySequence(Qt::ALT | Qt::Key_Home), QKeySequence(Qt::Key_F1)});
-    contents_->setToolTip(QStringLiteral("Contents (Alt+C, F1)"));
-    back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), QStringLiteral("Back"));
+    contents_->setToolTip(tr("Contents (Alt+C, F1)"));
+    back_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), tr("Back"));
     back_->setShortcuts(QKeySequence::Back);
-    back_->setToolTip(QStringLiteral("Back (Alt+Left)"));
-    forward_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), QStringLiteral("Forward"));
+    back_->setToolTip(tr("Back (Alt+Left)"));
+    forward_ = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), tr("Forward"));
     forward_->setShortcuts(QKeySequence::Forward);
-    forward_->setToolTip(QStringLiteral("Forward (Alt+Right)"));
+    forward_->setToolTip(tr("Forward (Alt+Right)"));
     back_->setEnabled(false);
     forward_->setEnabled(false);
 
-    auto* close = new QAction(QStringLiteral("Close"), this);
+    auto* close = new QAction(tr("Close"), this);
     close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     addAction(close);
 
@@ -75,7 +74,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QMainWindow(parent)
     connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QAction::setEnabled);
     connect(browser_, &QTextBrowser::sourceChanged, this, &HelpWindow::updateCaption);
 
-    setWindowTitle(AppCaption);
+    setWindowTitle(tr("Zintara Help"));
     resize(620, 520);
 }
 
@@ -151,41 +150,42 @@ QString HelpWindow::pageHtml(const QUrl& url) const
                 return topicHtml(*topic);
         if (!loaded_.file)
             return pageHtml(fileMessageUrl());
-        return messageHtml(QStringLiteral("Help topic not found"),
-                           {QStringLiteral("The help file %1 has no topic \"%2\".").arg(file, id)}, contents);
+        return messageHtml(tr("Help topic not found"),
+                           {tr("The help file %1 has no topic \"%2\".").arg(file, id)}, contents);
     }
 
     const QString kind = url.scheme() == QLatin1String(MessageScheme) ? url.path() : QString();
     if (kind == u"no-topic")
-        return messageHtml(QStringLiteral("Help topic not found"),
-                           {QStringLiteral("The help file %1 has no topic with the number %2.").arg(file, url.query()),
-                            QStringLiteral("The help file may be older or newer than the program.")},
+        return messageHtml(tr("Help topic not found"),
+                           {tr("The help file %1 has no topic with the number %2.").arg(file, url.query()),
+                            tr("The help file may be older or newer than the program.")},
                            contents);
     if (kind == u"no-file" && loaded_.path.isEmpty())
-        return messageHtml(QStringLiteral("No help file"),
-                           {QStringLiteral("No help file was named, so there is no help to show.")});
+        return messageHtml(tr("No help file"),
+                           {tr("No help file was named, so there is no help to show.")});
     if (kind == u"no-file")
-        return messageHtml(QStringLiteral("Help file not found"),
-                           {QStringLiteral("The help file %1 could not be found.").arg(file),
-                            QStringLiteral("It was looked for here: %1").arg(loaded_.path),
-                            QStringLiteral("The help file belongs in the same directory as the program. "
-                                           "Installing the program again puts it back.")});
+        return messageHtml(tr("Help file not found"),
+                           {tr("The help file %1 could not be found.").arg(file),
+                            tr("It was looked for here: %1").arg(loaded_.path),
+                            tr("The help file belongs in the same directory as the program. "
+                               "Installing the program again puts it back.")});
     if (kind == u"unreadable-file")
-        return messageHtml(QStringLiteral("Help file cannot be read"),
-                           {QStringLiteral("The help file %1 could not be read: %2.").arg(loaded_.path, loaded_.reason),
-                            QStringLiteral("Check that you may read the file.")});
+        return messageHtml(tr("Help file cannot be read"),
+                           {tr("The help file %1 could not be read: %2.").arg(loaded_.path, loaded_.reason),
+                            tr("Check that you may read the file.")});
     if (kind == u"damaged-file")
-        return messageHtml(QStringLiteral("Help file is damaged"),
-                           {QStringLiteral("The help file %1 is damaged and cannot be shown.").arg(loaded_.path),
-                            QStringLiteral("What is wrong: %1.").arg(loaded_.reason),
-                            QStringLiteral("Installing the program again puts back a good copy.")});
-    return messageHtml(QStringLiteral("Page not found"), {QStringLiteral("This link leads nowhere.")}, contents);
+        return messageHtml(tr("Help file is damaged"),
+                           {tr("The help file %1 is damaged and cannot be shown.").arg(loaded_.path),
+                            tr("What is wrong: %1.").arg(loaded_.reason),
+                            tr("Installing the program again puts back a good copy.")});
+    return messageHtml(tr("Page not found"), {tr("This link leads nowhere.")}, contents);
 }
 
 void HelpWindow::updateCaption()
 {
     const QString title = browser_->documentTitle();
-    setWindowTitle(title.isEmpty() ? AppCaption : title + QStringLiteral(" - ") + AppCaption);
+    const QString app = tr("Zintara Help");
+    setWindowTitle(title.isEmpty() ? app : title + QStringLiteral(" - ") + app);
 }
 
 } // namespace hv

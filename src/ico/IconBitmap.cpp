@@ -1,5 +1,6 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QCoreApplication>
 #include <bit>
 #include <iterator>
 #include <optional>
@@ -44,13 +45,13 @@ struct PixelFormat {
 QString fieldOf(quint32 mask, int bpp, bool mayBeEmpty, Field& f)
 {
     if (mask == 0)
-        return mayBeEmpty ? QString() : QStringLiteral("is empty");
+        return mayBeEmpty ? QString() : QCoreApplication::translate("IconReader", "is empty");
     if (bpp < 32 && (mask >> bpp) != 0)
-        return QStringLiteral("lies outside a %1-bit pixel").arg(bpp);
+        return QCoreApplication::translate("IconReader", "lies outside a %1-bit pixel").arg(bpp);
     f.shift = std::countr_zero(mask);
     const quint32 run = mask >> f.shift;
     if ((run & (run + 1)) != 0)
-        return QStringLiteral("is not one run of bits");
+        return QCoreApplication::translate("IconReader", "is not one run of bits");
     f.bits = std::popcount(run);
     return {};
 }
@@ -66,16 +67,16 @@ QString bitfieldsFormat(const Entry& e, int bpp, const uchar* masks, std::option
         QString list = QStringLiteral("%1/%2/%3").arg(m[0], 0, 16).arg(m[1], 0, 16).arg(m[2], 0, 16);
         if (alpha && *alpha)
             list += QStringLiteral("/%1").arg(*alpha, 0, 16);
-        return frameReason(e, QStringLiteral("BITFIELDS masks %1 of a %2-bit frame: %3").arg(list).arg(bpp).arg(why));
+        return frameReason(e, QCoreApplication::translate("IconReader", "BITFIELDS masks %1 of a %2-bit frame: %3").arg(list).arg(bpp).arg(why));
     };
     Field* fields[4] = {&fmt.red, &fmt.green, &fmt.blue, &fmt.alpha};
     for (int i = 0; i < 4; ++i)
         if (QString why = fieldOf(m[i], bpp, i == 3, *fields[i]); !why.isEmpty())
-            return refuse(QStringLiteral("the %1 mask %2").arg(QLatin1String(names[i]), why));
+            return refuse(QCoreApplication::translate("IconReader", "the %1 mask %2").arg(QLatin1String(names[i]), why));
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
             if (m[i] & m[j])
-                return refuse(QStringLiteral("the %1 and %2 masks overlap").arg(QLatin1String(names[i]), QLatin1String(names[j])));
+                return refuse(QCoreApplication::translate("IconReader", "the %1 and %2 masks overlap").arg(QLatin1String(names[i]), QLatin1String(names[j])));
 
     if (bpp == 16 && !m[3] && m[0] == 0x7c00 && m[1] == 0x03e0 && m[2] == 0x001f)
         fmt.ch = Channels::Rgb555;
@@ -184,23 +185,23 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     const qint64 h = e.height;
 
     if (headerSize > e.bytes)
-        return frameReason(e, QStringLiteral("bitmap header is truncated"));
+        return frameReason(e, QCoreApplication::translate("IconReader", "bitmap header is truncated"));
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return frameReason(e, QStringLiteral("unsupported bit depth %1").arg(bpp));
+        return frameReason(e, QCoreApplication::translate("IconReader", "unsupported bit depth %1").arg(bpp));
     if (compression == BiBitfields && bpp != 16 && bpp != 32)
-        return frameReason(e, QStringLiteral("BITFIELDS make no sense for a %1-bit frame").arg(bpp));
+        return frameReason(e, QCoreApplication::translate("IconReader", "BITFIELDS make no sense for a %1-bit frame").arg(bpp));
     if (compression != BiRgb && compression != BiBitfields)
-        return frameReason(e, QStringLiteral("compressed bitmaps are not supported"));
+        return frameReason(e, QCoreApplication::translate("IconReader", "compressed bitmaps are not supported"));
     qint64 paletteSize = coloursUsed;
     if (bpp <= 8) {
         if (coloursUsed > (qint64(1) << bpp))
-            return frameReason(e, QStringLiteral("%1 colours make no sense for a %2-bit frame")
+            return frameReason(e, QCoreApplication::translate("IconReader", "%1 colours make no sense for a %2-bit frame")
                                       .arg(coloursUsed).arg(bpp));
         if (paletteSize == 0)
             paletteSize = qint64(1) << bpp;
     } else if (coloursUsed > 256) {
         // A true-colour bitmap may carry an optional colour table; a huge one is nonsense.
-        return frameReason(e, QStringLiteral("%1 colours make no sense for a %2-bit frame")
+        return frameReason(e, QCoreApplication::translate("IconReader", "%1 colours make no sense for a %2-bit frame")
                                   .arg(coloursUsed).arg(bpp));
     }
 
@@ -212,7 +213,7 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     const qint64 paletteAt = compression == BiBitfields && headerSize < 52 ? headerSize + 12 : headerSize;
     if (compression == BiBitfields) {
         if (masksAt + 12 > e.bytes)
-            return frameReason(e, QStringLiteral("bitmap is truncated: its BITFIELDS masks are missing"));
+            return frameReason(e, QCoreApplication::translate("IconReader", "bitmap is truncated: its BITFIELDS masks are missing"));
         if (!(p = src.read(e.offset, std::max<qint64>(masksAt + 12, headerSize >= 56 ? 56 : 0), err)))
             return err;
         const std::optional<quint32> alphaMask = headerSize >= 56 ? std::optional(le32(p + 52)) : std::nullopt;
@@ -233,7 +234,7 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     // alpha channel stands alone.
     const bool hasMask = e.kind == Kind::IconBitmap && end <= e.bytes;
     if (end > e.bytes && !(bpp >= 16 && maskAt <= e.bytes))
-        return frameReason(e, QStringLiteral("bitmap is truncated: needs %1 bytes, has %2")
+        return frameReason(e, QCoreApplication::translate("IconReader", "bitmap is truncated: needs %1 bytes, has %2")
                                   .arg(end).arg(e.bytes));
 
     if (!(p = src.read(e.offset, hasMask ? end : maskAt, err)))
@@ -272,7 +273,7 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     // conversion at the end; otherwise every pixel is opaque unless the mask clears it.
     QImage img(int(w), int(h), useAlpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
-        return frameReason(e, QStringLiteral("out of memory"));
+        return frameReason(e, QCoreApplication::translate("IconReader", "out of memory"));
     uchar* const bits = img.bits();
     const qsizetype bytesPerLine = img.bytesPerLine();
     for (qint64 y = 0; y < h; ++y) {
@@ -290,7 +291,7 @@ QString decodeBitmap(Source& src, const Entry& e, qint64 bmpPixelsAt, QImage& ou
     if (useAlpha)
         img.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (img.isNull())
-        return frameReason(e, QStringLiteral("out of memory"));
+        return frameReason(e, QCoreApplication::translate("IconReader", "out of memory"));
     out = std::move(img);
     return {};
 }

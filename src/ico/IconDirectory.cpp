@@ -1,5 +1,7 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QCoreApplication>
+
 // The icon directory and the frames' own headers: what each frame is, what rules it out, and
 // how well it fills a cell.
 namespace rt::ico::detail {
@@ -32,9 +34,9 @@ bool sizeAgrees(int listed, int real)
 QString checkFrameSize(const Entry& e, qint64 w, qint64 h)
 {
     if (w <= 0 || h <= 0)
-        return frameReason(e, QStringLiteral("dimensions %1 x %2 make no sense").arg(w).arg(h));
+        return frameReason(e, QCoreApplication::translate("IconReader", "dimensions %1 x %2 make no sense").arg(w).arg(h));
     if (w > MaxFrameSide || h > MaxFrameSide)
-        return frameReason(e, QStringLiteral("%1 x %2 pixels is too large for an icon (at most %3)")
+        return frameReason(e, QCoreApplication::translate("IconReader", "%1 x %2 pixels is too large for an icon (at most %3)")
                                   .arg(w).arg(h).arg(MaxFrameSide));
     return {};
 }
@@ -44,8 +46,8 @@ QString checkFrameSize(const Entry& e, qint64 w, qint64 h)
 QString frameReason(const Entry& e, const QString& what)
 {
     if (e.number == 0)
-        return QStringLiteral("%1 image: %2").arg(e.kind == Kind::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"), what);
-    return QStringLiteral("frame %1: %2").arg(e.number).arg(what);
+        return QCoreApplication::translate("IconReader", "%1 image: %2").arg(e.kind == Kind::Png ? QStringLiteral("PNG") : QStringLiteral("BMP"), what);
+    return QCoreApplication::translate("IconReader", "frame %1: %2").arg(e.number).arg(what);
 }
 
 void readHead(Source& src, Entry& e)
@@ -63,19 +65,19 @@ void readHead(Source& src, Entry& e)
             // The stream's own chunks decide where a PNG frame ends, not the directory.
             n = std::min<qint64>(PngHeadBytes, src.size() - e.offset);
             if (n < PngHeadBytes || !(p = src.read(e.offset, n, err))) {
-                e.problem = frameReason(e, QStringLiteral("PNG frame is truncated"));
+                e.problem = frameReason(e, QCoreApplication::translate("IconReader", "PNG frame is truncated"));
                 return;
             }
         }
         if (be32(p + 8) != 13 || std::memcmp(p + 12, "IHDR", 4) != 0) {
-            e.problem = frameReason(e, QStringLiteral("PNG frame has no image header"));
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "PNG frame has no image header"));
             return;
         }
         const qint64 w = be32(p + 16);
         const qint64 h = be32(p + 20);
         e.problem = checkFrameSize(e, w, h);
         if (e.problem.isEmpty() && (!sizeAgrees(e.listedWidth, int(w)) || !sizeAgrees(e.listedHeight, int(h))))
-            e.problem = frameReason(e, QStringLiteral("its size %1 x %2 disagrees with the directory's %3 x %4")
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "its size %1 x %2 disagrees with the directory's %3 x %4")
                                            .arg(w).arg(h).arg(e.listedWidth).arg(e.listedHeight));
         if (!e.problem.isEmpty())
             return;
@@ -93,16 +95,16 @@ void readHead(Source& src, Entry& e)
         return;
     }
     if (e.kind == Kind::IconBitmap && n >= 4 && le32(p) == 12) {
-        e.problem = frameReason(e, QStringLiteral("old-style bitmap headers are not supported"));
+        e.problem = frameReason(e, QCoreApplication::translate("IconReader", "old-style bitmap headers are not supported"));
         return;
     }
     if (n < 4 || le32(p) < BitmapHeaderBytes || le32(p) > LargestBitmapHeader) {
-        e.problem = frameReason(e, e.kind == Kind::BmpFile ? QStringLiteral("unknown bitmap header")
-                                                           : QStringLiteral("neither a bitmap nor a PNG image"));
+        e.problem = frameReason(e, e.kind == Kind::BmpFile ? QCoreApplication::translate("IconReader", "unknown bitmap header")
+                                                           : QCoreApplication::translate("IconReader", "neither a bitmap nor a PNG image"));
         return;
     }
     if (n < BitmapHeaderBytes) {
-        e.problem = frameReason(e, QStringLiteral("bitmap header is truncated"));
+        e.problem = frameReason(e, QCoreApplication::translate("IconReader", "bitmap header is truncated"));
         return;
     }
     const qint64 w = les32(p + 4);
@@ -110,7 +112,7 @@ void readHead(Source& src, Entry& e)
     if (e.kind == Kind::IconBitmap) {
         // Colour rows and mask rows together, bottom-up.
         if (h <= 0 || h % 2 != 0) {
-            e.problem = frameReason(e, QStringLiteral("bitmap height %1 makes no sense for an icon").arg(h));
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "bitmap height %1 makes no sense for an icon").arg(h));
             return;
         }
         h /= 2;
@@ -158,25 +160,25 @@ QString listFrames(Source& src, std::vector<Entry>& entries, qint64& bmpPixelsAt
             bmpPixelsAt = qint64(le32(p + 10)) - BmpFileHeaderBytes;
         } else {
             return notAnIcon(src, headN < HeaderBytes
-                                      ? QStringLiteral("truncated: %1 bytes is too short for an icon").arg(size)
-                                      : QStringLiteral("not an icon file"));
+                                      ? QCoreApplication::translate("IconReader", "truncated: %1 bytes is too short for an icon").arg(size)
+                                      : QCoreApplication::translate("IconReader", "not an icon file"));
         }
         if (whole.bytes > MaxFrameBytes)
-            whole.problem = frameReason(whole, QStringLiteral("%1 bytes is too large for an icon").arg(size));
+            whole.problem = frameReason(whole, QCoreApplication::translate("IconReader", "%1 bytes is too large for an icon").arg(size));
         entries.push_back(whole);
         return {};
     }
     const quint16 type = le16(p + 2);
     const int count = le16(p + 4);
     if (type != 1 && type != 2)  // an icon; a cursor shows like one
-        return notAnIcon(src, QStringLiteral("not an icon file (type %1)").arg(type));
+        return notAnIcon(src, QCoreApplication::translate("IconReader", "not an icon file (type %1)").arg(type));
     if (count == 0)
-        return QStringLiteral("the icon has no frames");
+        return QCoreApplication::translate("IconReader", "the icon has no frames");
     if (count > MaxFrames)
-        return QStringLiteral("absurd frame count %1").arg(count);
+        return QCoreApplication::translate("IconReader", "absurd frame count %1").arg(count);
     const qint64 directoryEnd = HeaderBytes + EntryBytes * count;
     if (directoryEnd > size)
-        return QStringLiteral("truncated: a directory of %1 frames needs %2 bytes, the file has %3")
+        return QCoreApplication::translate("IconReader", "truncated: a directory of %1 frames needs %2 bytes, the file has %3")
             .arg(count).arg(directoryEnd).arg(size);
 
     if (!(p = src.read(HeaderBytes, EntryBytes * count, err)))
@@ -194,13 +196,13 @@ QString listFrames(Source& src, std::vector<Entry>& entries, qint64& bmpPixelsAt
         e.offset = le32(d + 12);
         // Both fields are 32-bit, so the 64-bit sums below cannot overflow.
         if (e.bytes == 0)
-            e.problem = frameReason(e, QStringLiteral("has no data"));
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "has no data"));
         else if (e.bytes > MaxFrameBytes)
-            e.problem = frameReason(e, QStringLiteral("%1 bytes is too large for an icon frame").arg(e.bytes));
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "%1 bytes is too large for an icon frame").arg(e.bytes));
         else if (e.offset < directoryEnd)
-            e.problem = frameReason(e, QStringLiteral("overlaps the icon directory"));
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "overlaps the icon directory"));
         else if (e.offset + e.bytes > size)
-            e.problem = frameReason(e, QStringLiteral("lies outside the file (%1 bytes at %2, the file has %3)")
+            e.problem = frameReason(e, QCoreApplication::translate("IconReader", "lies outside the file (%1 bytes at %2, the file has %3)")
                                            .arg(e.bytes).arg(e.offset).arg(size));
     }
     return {};

@@ -1,5 +1,6 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QCoreApplication>
 #include <QByteArray>
 
 #include <cstdlib>
@@ -32,13 +33,13 @@ ChunkWalk walkChunks(const Entry& e, const uchar* p, qint64 n)
     for (;;) {
         if (n - at < 12) {
             w.short_ = true;
-            w.error = frameReason(e, QStringLiteral("PNG frame is truncated"));
+            w.error = frameReason(e, QCoreApplication::translate("IconReader", "PNG frame is truncated"));
             return w;
         }
         const qint64 length = be32(p + at);
         if (length > n - at - 12) {
             w.short_ = true;
-            w.error = frameReason(e, QStringLiteral("PNG frame is damaged: a chunk of %1 bytes runs past its end")
+            w.error = frameReason(e, QCoreApplication::translate("IconReader", "PNG frame is damaged: a chunk of %1 bytes runs past its end")
                                          .arg(length));
             return w;
         }
@@ -241,12 +242,12 @@ QString decodePng(Source& src, const Entry& e, QImage& out)
     QImage img;
     const bool decoded = kept.isNull() ? img.loadFromData(p, int(walk.end), "PNG") : img.loadFromData(kept, "PNG");
     if (!decoded || img.isNull())
-        return frameReason(e, QStringLiteral("PNG frame does not decode"));
+        return frameReason(e, QCoreApplication::translate("IconReader", "PNG frame does not decode"));
     if (img.width() != e.width || img.height() != e.height)
-        return frameReason(e, QStringLiteral("PNG frame decodes to %1 x %2, not its header's %3 x %4")
+        return frameReason(e, QCoreApplication::translate("IconReader", "PNG frame decodes to %1 x %2, not its header's %3 x %4")
                                   .arg(img.width()).arg(img.height()).arg(e.width).arg(e.height));
     out = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return out.isNull() ? frameReason(e, QStringLiteral("out of memory")) : QString();
+    return out.isNull() ? frameReason(e, QCoreApplication::translate("IconReader", "out of memory")) : QString();
 }
 
 } // namespace rt::ico::detail

@@ -2,6 +2,7 @@
 
 #include "ico/IconReaderInternal.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -50,12 +51,12 @@ Decoded decode(Source& src, Target t)
     const int cellSize = t.cellSize;
     const qreal dpr = t.dpr;
     if (t.frameOnly && (t.frameFor < 1 || t.frameFor > MaxCellPixels))
-        return fail(QStringLiteral("invalid picture size %1").arg(t.frameFor));
+        return fail(QCoreApplication::translate("IconReader", "invalid picture size %1").arg(t.frameFor));
     if (!t.frameOnly && (cellSize < 1 || !std::isfinite(dpr) || dpr <= 0 || cellSize * dpr > MaxCellPixels))
-        return fail(QStringLiteral("invalid cell size %1 at device pixel ratio %2").arg(cellSize).arg(dpr));
+        return fail(QCoreApplication::translate("IconReader", "invalid cell size %1 at device pixel ratio %2").arg(cellSize).arg(dpr));
     const int target = t.frameOnly ? t.frameFor : std::max(1, int(std::lround(cellSize * dpr)));
     if (src.size() == 0)
-        return fail(QStringLiteral("the file is empty"));
+        return fail(QCoreApplication::translate("IconReader", "the file is empty"));
 
     std::vector<Entry> entries;
     qint64 bmpPixelsAt = 0;
@@ -97,7 +98,7 @@ Decoded decode(Source& src, Target t)
         return Decoded{std::move(frame), QString(), inventory(entries, chosen)};
     QImage cell = placeInCell(frame, target);
     if (cell.isNull())
-        return fail(QStringLiteral("out of memory"), inventory(entries, -1));
+        return fail(QCoreApplication::translate("IconReader", "out of memory"), inventory(entries, -1));
     cell.setDevicePixelRatio(dpr);
     return Decoded{std::move(cell), QString(), inventory(entries, chosen)};
 }
@@ -105,32 +106,32 @@ Decoded decode(Source& src, Target t)
 QString describeNonRegular(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("not a regular file: a directory");
+        return QCoreApplication::translate("IconReader", "not a regular file: a directory");
     if (S_ISFIFO(mode))
-        return QStringLiteral("not a regular file: a FIFO");
+        return QCoreApplication::translate("IconReader", "not a regular file: a FIFO");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("not a regular file: a device");
+        return QCoreApplication::translate("IconReader", "not a regular file: a device");
     if (S_ISSOCK(mode))
-        return QStringLiteral("not a regular file: a socket");
-    return QStringLiteral("not a regular file");
+        return QCoreApplication::translate("IconReader", "not a regular file: a socket");
+    return QCoreApplication::translate("IconReader", "not a regular file");
 }
 
 QString describeErrno(int e)
 {
     switch (e) {
-    case ENOENT: return QStringLiteral("the file does not exist");
+    case ENOENT: return QCoreApplication::translate("IconReader", "the file does not exist");
     case EACCES:
-    case EPERM: return QStringLiteral("permission denied");
-    default: return QStringLiteral("cannot open the file: %1").arg(qt_error_string(e));
+    case EPERM: return QCoreApplication::translate("IconReader", "permission denied");
+    default: return QCoreApplication::translate("IconReader", "cannot open the file: %1").arg(qt_error_string(e));
     }
 }
 
 Decoded readFile(const QByteArray& native, Target target)
 {
     if (native.isEmpty())
-        return fail(QStringLiteral("no file name"));
+        return fail(QCoreApplication::translate("IconReader", "no file name"));
     if (native.contains('\0'))
-        return fail(QStringLiteral("the file name is not valid"));
+        return fail(QCoreApplication::translate("IconReader", "the file name is not valid"));
 
     // Look before opening, so that a FIFO or a device is never opened at all; look again at
     // what was opened, in case the name changed hands in between.
@@ -160,7 +161,7 @@ Decoded readFile(const QByteArray& native, Target target)
 Decoded decodeMemory(const uchar* data, qsizetype size, Target target)
 {
     if (size < 0 || (size > 0 && !data))
-        return fail(QStringLiteral("no data"));
+        return fail(QCoreApplication::translate("IconReader", "no data"));
     MemorySource src(data, size);
     return decode(src, target);
 }
@@ -195,11 +196,11 @@ QString describeFrames(const QList<FrameInfo>& frames, bool markShown)
         if (f.png)
             s += QStringLiteral(" PNG");
         else if (f.depth > 0)
-            s += QStringLiteral(" %1-bit").arg(f.depth);
+            s += ' ' + QCoreApplication::translate("IconReader", "%1-bit").arg(f.depth);
         if (markShown && f.chosen)
-            s += QStringLiteral(" (shown)");
+            s += ' ' + QCoreApplication::translate("IconReader", "(shown)");
         else if (!f.problem.isEmpty())
-            s += QStringLiteral(" (unreadable)");
+            s += ' ' + QCoreApplication::translate("IconReader", "(unreadable)");
         parts << s;
     }
     return parts.join(QStringLiteral(" · "));

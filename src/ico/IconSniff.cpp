@@ -1,5 +1,7 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QCoreApplication>
+
 // What a file that is no icon is, when its first bytes say so.
 namespace rt::ico::detail {
 namespace {
@@ -40,23 +42,23 @@ QString otherFormat(const uchar* p, qint64 n, bool cut)
         return n >= at + len && std::memcmp(p + at, magic, size_t(len)) == 0;
     };
     if (starts("GIF87a") || starts("GIF89a"))
-        return QStringLiteral("not an icon: a GIF image");
+        return QCoreApplication::translate("IconReader", "not an icon: a GIF image");
     if (starts("\xff\xd8\xff"))
-        return QStringLiteral("not an icon: a JPEG image");
+        return QCoreApplication::translate("IconReader", "not an icon: a JPEG image");
     if (starts("RIFF") && starts("WEBP", 8))
-        return QStringLiteral("not an icon: a WebP image");
+        return QCoreApplication::translate("IconReader", "not an icon: a WebP image");
     if (starts("RIFF") && starts("ACON", 8))
-        return QStringLiteral("not an icon: an animated cursor");
+        return QCoreApplication::translate("IconReader", "not an icon: an animated cursor");
     if (starts("%PDF-"))
-        return QStringLiteral("not an icon: a PDF document");
+        return QCoreApplication::translate("IconReader", "not an icon: a PDF document");
     if (starts("\x1f\x8b"))
-        return QStringLiteral("not an icon: gzip-compressed data");
+        return QCoreApplication::translate("IconReader", "not an icon: gzip-compressed data");
     if (starts("PK\x03\x04"))
-        return QStringLiteral("not an icon: a ZIP archive");
+        return QCoreApplication::translate("IconReader", "not an icon: a ZIP archive");
     if (starts("\x7f" "ELF"))
-        return QStringLiteral("not an icon: a program");
+        return QCoreApplication::translate("IconReader", "not an icon: a program");
     if (looksLikeText(p, n, cut))
-        return QStringLiteral("not an icon: looks like text");
+        return QCoreApplication::translate("IconReader", "not an icon: looks like text");
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 
 #include <unistd.h>
@@ -18,10 +19,10 @@ QString readExactly(int fd, qint64 off, qint64 len, uchar* to)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return QStringLiteral("cannot read the file: %1").arg(qt_error_string(errno));
+            return QCoreApplication::translate("IconReader", "cannot read the file: %1").arg(qt_error_string(errno));
         }
         if (got == 0)
-            return QStringLiteral("the file became shorter while it was read");
+            return QCoreApplication::translate("IconReader", "the file became shorter while it was read");
         done += got;
     }
     return {};
@@ -32,7 +33,7 @@ QString readExactly(int fd, qint64 off, qint64 len, uchar* to)
 const uchar* MemorySource::read(qint64 off, qint64 len, QString& err)
 {
     if (outside(off, len)) {
-        err = QStringLiteral("read outside the data");
+        err = QCoreApplication::translate("IconReader", "read outside the data");
         return nullptr;
     }
     return data_ + off;
@@ -52,7 +53,7 @@ FileSource::~FileSource() { ::close(fd_); }
 const uchar* FileSource::read(qint64 off, qint64 len, QString& err)
 {
     if (outside(off, len)) {
-        err = QStringLiteral("read outside the file");
+        err = QCoreApplication::translate("IconReader", "read outside the file");
         return nullptr;
     }
     if (!holds(off, len) && !fetch(off, len)) {

@@ -86,6 +86,8 @@ TEST_F(CommandLineArguments, HelpAndVersionArePrinted)
         EXPECT_TRUE(cl.text.startsWith("Usage: zintara [options] [DIR | FILE.ico]\n")) << cl.text.toStdString();
         EXPECT_TRUE(cl.text.contains("--version")) << cl.text.toStdString();
         EXPECT_FALSE(cl.text.contains("<executable_name>"));
+        EXPECT_TRUE(cl.text.endsWith("\nReport bugs at https://github.com/zintara/zintara/issues\n"))
+            << cl.text.toStdString();
     }
     for (const char* option : {"--version", "-v"}) {
         SCOPED_TRACE(option);

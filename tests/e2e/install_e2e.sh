@@ -6,11 +6,24 @@
 # A copy of the build directory's programs still keeps zintar.ini beside the program.
 # The main window with real icons is kept as $OUT/main-window.png (the README's screenshot).
 set -u
+# The screenshot's icons sit in a directory with a plain name, /home/ada/Icons, on a small
+# file system laid over /home in a mount namespace of the run's own (nothing outside sees
+# it); without the right to mount, in the run's temporary directory.
+if [ -z "${ZINTARA_E2E_OWN_HOME:-}" ] && [ "$(id -u)" = 0 ] && unshare --mount --propagation private true 2>/dev/null; then
+    exec env ZINTARA_E2E_OWN_HOME=1 unshare --mount --propagation private bash "$0" "$@"
+fi
 . "$(dirname "$0")/lib.sh"
-e2e_begin "$@" cmake convert identify
+e2e_begin "$@" cmake convert identify xprop
 build=$(cd "$E2E_BIN/.." && pwd)
 prefix="$work/prefix"
 icons="$work/icons"
+own_home=${ZINTARA_E2E_OWN_HOME:-}
+for d in "$(cd "$(dirname "$0")" && pwd)" "$build" "$work"; do
+    case "$d/" in /home/*) own_home="" ;; esac  # the file system over /home would hide it
+done
+if [ -n "$own_home" ] && mount -t tmpfs -o size=16m,mode=0755 home /home; then
+    icons=/home/ada/Icons
+fi
 mkdir -p "$work/elsewhere" "$icons" "$work/home"
 cleanup_work() { chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; }
 
@@ -18,7 +31,9 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "
 want=(bin/zintara bin/zintara-thumbnailer libexec/zintara/zintara-help share/zintara/zintar.hlp
       share/applications/io.github.zintara.zintara.desktop
       share/metainfo/io.github.zintara.zintara.metainfo.xml share/man/man1/zintara.1
-      share/thumbnailers/zintara.thumbnailer share/man/man1/zintara-thumbnailer.1)
+      share/thumbnailers/zintara.thumbnailer share/man/man1/zintara-thumbnailer.1
+      share/zintara/translations/zintara_de.qm share/zintara/translations/zintara_es.qm
+      share/zintara/translations/zintara_fr.qm)
 for s in 16 24 32 48 64 128 256; do want+=("share/icons/hicolor/${s}x${s}/apps/zintara.png"); done
 for f in "${want[@]}"; do [ -e "$prefix/$f" ] || e2e_fail "not installed: $f"; done
 [ -x "$prefix/bin/zintara" ] && [ -x "$prefix/libexec/zintara/zintara-help" ] && [ -x "$prefix/bin/zintara-thumbnailer" ] \
@@ -29,6 +44,18 @@ for s in 16 24 32 48 64 128 256; do
     size=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${s}x${s}/apps/zintara.png" 2>/dev/null)
     [ "$size" = "${s}x${s}" ] || e2e_fail "the ${s}x${s} icon is $size"
 done
+
+# The installed desktop entry opens icon files and leaves directories to the file manager,
+# whose entry alone may claim them for xdg-open; it tells docks how to pair its window.
+entry="$prefix/share/applications/io.github.zintara.zintara.desktop"
+entry_key() { sed -n "s/^$1=//p" "$entry"; }
+case ";$(entry_key MimeType)" in
+    *";inode/directory;"*) e2e_fail "the desktop entry claims directories: $(entry_key MimeType)" ;;
+    *";image/vnd.microsoft.icon;"*) ;;
+    *) e2e_fail "the desktop entry does not open icon files: $(entry_key MimeType)" ;;
+esac
+[ "$(entry_key StartupNotify)" = true ] || e2e_fail "the desktop entry has no StartupNotify=true"
+[ -n "$(entry_key Keywords)" ] || e2e_fail "the desktop entry has no Keywords"
 
 # A directory of real icons: shapes and letters in colour, and the program's own icon.
 shapes=("circle 16,16 16,3" "rectangle 4,4 27,27" "polygon 16,2 30,29 2,29" "roundrectangle 3,8 28,23 6,6"
@@ -97,6 +124,10 @@ chmod -R a-w "$prefix"
 # creates the settings file under $XDG_CONFIG_HOME.
 start_installed "$work/config"
 [ "$(readlink "/proc/$pid/cwd")" = "$prefix/bin" ] || e2e_fail "first run shows $(readlink /proc/$pid/cwd)"
+# WM_CLASS is "instance", "class"; the entry's StartupWMClass names the class.
+class=$(xprop -id "$win" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+[ -n "$class" ] && [ "$class" = "$(entry_key StartupWMClass)" ] \
+    || e2e_fail "the window's class '$class' is not the entry's StartupWMClass '$(entry_key StartupWMClass)'"
 e2e_quit "$win" "$pid" || e2e_fail "the installed program did not end"
 ini="$work/config/zintara/zintar.ini"
 [ -f "$ini" ] || e2e_fail "no $ini after the first run"

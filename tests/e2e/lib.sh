@@ -4,6 +4,10 @@
 e2e_pids=()
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# The runs look for the windows' English texts: the user's language stays out of them.
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+
 e2e_cleanup() {
     local p
     for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null; done

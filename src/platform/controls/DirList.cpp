@@ -8,6 +8,7 @@
 #include "platform/files/Paths.h"
 #include "platform/services/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -150,7 +151,7 @@ void DirList::setPath(const QString& path)
     if (drives::isDriveText(path)) {
         // A volume unmounted since the drive list was read cannot be read.
         if (!drives::isMounted(path))
-            throw Error(QStringLiteral("Drive cannot be read: ") + path);
+            throw Error(QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(path));
         target = drives::lastDirOn(path);
     }
     target = cleanDirPath(target);
@@ -286,7 +287,7 @@ void DirList::activate(int row)
     try {
         setPath(target);
     } catch (const Error& e) {
-        MsgBox(e.reason(), mb::Critical, QStringLiteral("Error"));
+        MsgBox(e.reason(), mb::Critical, QCoreApplication::translate("DirList", "Error"));
     }
 }
 

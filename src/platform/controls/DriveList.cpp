@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Units.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <algorithm>
 
@@ -77,7 +78,7 @@ void DriveList::setDrive(const QString& drive)
     reload();
     const int index = combo_->findData(drives::rootOf(drive));
     if (index < 0)
-        throw Error(QStringLiteral("Device unavailable: ") + drive);
+        throw Error(QCoreApplication::translate("DriveList", "Device unavailable: %1").arg(drive));
     if (combo_->itemText(index) == drive_)
         return;
     syncing_ = true;

@@ -1,5 +1,6 @@
 #include "platform/controls/SimpleControls.h"
 
+#include "platform/base/Units.h"
 #include "platform/files/FileNames.h"
 
 #include <QKeyEvent>
@@ -34,6 +35,11 @@ void Label::setCaption(const QString& caption)
     caption_ = caption;
     label_->setText(shownText(caption));
     applyCaptionAsDescription();
+}
+
+int Label::captionWidth() const
+{
+    return pxToTwips(label_->sizeHint().width());
 }
 
 void Label::setForeColor(const QColor& color) { fore_ = color; applyPalette(); }

@@ -26,6 +26,8 @@ public:
     void setTransparent(bool on);
     void setCentered(bool on);
     void setFont(const QFont& font);
+    // The width in twips that the caption takes in the label's font.
+    int captionWidth() const;
     bool takesFocus() const override { return false; }
     bool hasAccessKey() const override;
     void setAccessKeyTarget(QWidget* target) override;

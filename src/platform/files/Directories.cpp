@@ -62,13 +62,14 @@ QString CurDir()
 void ChDir(const QString& path)
 {
     if (path.isEmpty() || directoryState(path) == DirState::Missing)
-        throw Error(QStringLiteral("Directory not found: ") + path);
-    makeCurrent(path, QStringLiteral("Directory cannot be opened: ") + path);
+        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(path));
+    makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(path));
 }
 
 void ChDrive(const QString& drive)
 {
-    makeCurrent(drives::lastDirOn(drive), QStringLiteral("Drive cannot be read: ") + drive);
+    makeCurrent(drives::lastDirOn(drive),
+                QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(drive));
 }
 
 QString cleanDirPath(const QString& path)
@@ -90,9 +91,9 @@ void requireListableDir(const QString& path)
 {
     switch (directoryState(path)) {
     case DirState::Missing:
-        throw Error(QStringLiteral("Directory not found: ") + path);
+        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(path));
     case DirState::Closed:
-        throw Error(QStringLiteral("Directory cannot be opened: ") + path);
+        throw Error(QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(path));
     case DirState::Usable:
         break;
     }

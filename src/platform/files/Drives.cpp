@@ -3,6 +3,7 @@
 #include "platform/files/FileNames.h"
 #include "testing/TestAccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QStorageInfo>
@@ -48,7 +49,7 @@ bool isPseudo(const QStorageInfo& s)
 QString Volume::text() const
 {
     // The bracket keeps a drive text apart from the path of the volume's root directory.
-    return root + " [" + (label.isEmpty() ? QStringLiteral("drive") : label) + "]";
+    return root + " [" + (label.isEmpty() ? QCoreApplication::translate("Drives", "drive") : label) + "]";
 }
 
 QList<Volume> volumes()
@@ -65,7 +66,7 @@ QList<Volume> volumes()
         out.append({root, s.name().isEmpty() ? QString::fromLocal8Bit(s.device()) : s.name()});
     }
     if (!haveRoot)
-        out.append({"/", QStringLiteral("root")});
+        out.append({"/", QCoreApplication::translate("Drives", "root")});
     for (const Volume& v : testVolumes)
         out.append(v);
     std::sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });

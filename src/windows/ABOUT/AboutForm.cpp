@@ -27,7 +27,7 @@ AboutForm::AboutForm()
       Image1(&Picture1, "Image1"), Label1(&Picture1, "Label1"), Label9(&Picture1, "Label9"),
       Label8(&Picture1, "Label8"), Label2(&Picture1, "Label2")
 {
-    setCaption("About - Zintara");
+    setCaption(tr("About - Zintara"));
     setBorderStyle(rt::BorderStyle::None);
     setClientSize(6855, 5175);
     setPosition(1470, 1290);
@@ -39,7 +39,7 @@ AboutForm::AboutForm()
     Picture1.onPaint = [this] { BVL_RaisedInner(Picture1); };
 
     OkBtn.move(1260, 4440, 1155, 495);
-    OkBtn.setCaption("Ok");
+    OkBtn.setCaption(tr("Ok"));
     OkBtn.setTabIndex(2);
     OkBtn.setDefault(true);
     OkBtn.onClick = [this] { unload(); };
@@ -53,15 +53,15 @@ AboutForm::AboutForm()
 
     const QFont body = rt::fonts::msSansSerif(9.75);
     text(Label3, 1920, 2400, 4275, 1035,
-         "Copy a selected icon file name to the clipboard. From the clipboard the file name "
-         "can be pasted into any application that requires an icon file name.", 6);
+         tr("Copy a selected icon file name to the clipboard. From the clipboard the file name "
+            "can be pasted into any application that requires an icon file name."), 6);
     Label3.setForeColor(Blue);
     Label3.setFont(body);
 
     Image1.move(1140, 1920, 480, 480);
     Image1.setPicture(rt::icons::hand());
 
-    text(Label1, 1920, 1980, 3675, 255, "View entire directories of ICO files.", 4);
+    text(Label1, 1920, 1980, 3675, 255, tr("View entire directories of ICO files."), 4);
     Label1.setForeColor(Blue);
     Label1.setFont(body);
 
@@ -79,8 +79,8 @@ AboutForm::AboutForm()
     Label8.setAccessibleHidden(true);
 
     text(Label2, 180, 960, 6555, 855,
-         "This program is designed to be an aid to those who work with icons (software "
-         "developers, software installers, etc.) by providing a way to ....", 3);
+         tr("This program is designed to be an aid to those who work with icons (software "
+            "developers, software installers, etc.) by providing a way to ...."), 3);
     Label2.setCentered(true);
     Label2.setFont(body);
 

@@ -3,9 +3,13 @@
 #include "platform/controls/SimpleControls.h"
 #include "platform/forms/Form.h"
 
+#include <QCoreApplication>
+
 // The frameless About panel: the product name, the program icon, the version and what the
 // program is for.
 class AboutForm : public rt::Form {
+    Q_DECLARE_TR_FUNCTIONS(AboutForm)
+
 public:
     AboutForm();
     ~AboutForm() override;

@@ -13,7 +13,7 @@ using rt::colors::LightGrey;
 BadFileListForm::BadFileListForm()
     : HelpBtn(this, "HelpBtn"), OkBtn(this, "OkBtn"), FileList(this, "FileList"), Label1(this, "Label1")
 {
-    setCaption("Bad File List");
+    setCaption(tr("Bad File List"));
     setBackColor(LightGrey);
     setBorderStyle(rt::BorderStyle::FixedDialog);
     setMinMaxButtons(false);
@@ -21,12 +21,12 @@ BadFileListForm::BadFileListForm()
     setPosition(3285, 2775);
 
     HelpBtn.move(1500, 2940, 915, 375);
-    HelpBtn.setCaption("&Help");
+    HelpBtn.setCaption(tr("&Help"));
     HelpBtn.setTabIndex(1);
     HelpBtn.onClick = [] { HLP_Context(HLP_CONTEXT_BAD_FILES); };
 
     OkBtn.move(420, 2940, 915, 375);
-    OkBtn.setCaption("&Ok");
+    OkBtn.setCaption(tr("&Ok"));
     OkBtn.setTabIndex(0);
     // Enter answers the window's default button.
     OkBtn.setDefault(true);
@@ -35,10 +35,10 @@ BadFileListForm::BadFileListForm()
     FileList.move(300, 1020, 2235, 1785);
     FileList.setBackColor(LightGrey);
     FileList.setTabIndex(2);
-    FileList.setAccessibleName("Bad files");
+    FileList.setAccessibleName(tr("Bad files"));
 
     Label1.move(60, 120, 2715, 795);
-    Label1.setCaption("Errors were encountered while trying to display these ICO files!!");
+    Label1.setCaption(tr("Errors were encountered while trying to display these ICO files!!"));
     Label1.setCentered(true);
     Label1.setBackColor(LightGrey);
     Label1.setFont(rt::fonts::msSansSerif(9.75, true));

@@ -3,8 +3,12 @@
 #include "platform/controls/SimpleControls.h"
 #include "platform/forms/Form.h"
 
+#include <QCoreApplication>
+
 // Lists the icon files of the page just loaded that could not be shown.
 class BadFileListForm : public rt::Form {
+    Q_DECLARE_TR_FUNCTIONS(BadFileListForm)
+
 public:
     BadFileListForm();
     ~BadFileListForm() override;

@@ -15,12 +15,12 @@ void MainForm::CopyBtn_Click()
     const QString name = MAIN_NormalizePath(IconEntries[static_cast<size_t>(cell)].FileName);
     if (!rt::isPlainText(name)) {
         // The clipboard takes text; these bytes have none that pastes back as this file.
-        rt::MsgBox(name + "\n\nThis file name is not valid UTF-8 text, so it cannot be put on the clipboard as "
-                   "text. The clipboard is unchanged.",
+        rt::MsgBox(name + "\n\n" + tr("This file name is not valid UTF-8 text, so it cannot be put on the "
+                                     "clipboard as text. The clipboard is unchanged."),
                    rt::mb::OkOnly + rt::mb::Exclamation);
         return;
     }
-    const int answer = rt::MsgBox("Copy " + name + " to clipboard?", rt::mb::YesNo + rt::mb::Question);
+    const int answer = rt::MsgBox(tr("Copy %1 to clipboard?").arg(name), rt::mb::YesNo + rt::mb::Question);
     if (answer == rt::mb::IdYes)
         rt::clipboardSetText(name);
 }

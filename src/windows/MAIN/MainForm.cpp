@@ -14,12 +14,20 @@ void button(rt::CommandButton& b, int left, int top, const QString& caption, int
     b.setTabIndex(tab);
 }
 
-void prompt(rt::Label& l, int left, int top, int width, const QString& caption, int tab)
+// A prompt in another language than English may need more room than the English one was
+// given: it grows into the free space beside it, to the right or, for `leftward`, to the left.
+enum class Grow { Rightward, Leftward };
+
+void prompt(rt::Label& l, int left, int top, int width, const char* english, int tab, Grow grow = Grow::Rightward)
 {
+    const QString caption = MainForm::tr(english);
     l.move(left, top, width, 195);
     l.setCaption(caption);
     l.setBackColor(LightGrey);
     l.setTabIndex(tab);
+    const int needed = l.captionWidth();
+    if (caption != QLatin1String(english) && needed > width)
+        l.move(grow == Grow::Leftward ? left + width - needed : left, top, needed, 195);
 }
 } // namespace
 
@@ -54,14 +62,14 @@ void MainForm::layout()
     setClientSize(7230, 3825);
     setPosition(1350, 1650);
 
-    button(HelpBtn, 1320, 3300, "&Help", 9);
-    button(CopyBtn, 240, 2940, "&Copy", 6);
-    button(AboutBtn, 1320, 2940, "&About", 7);
+    button(HelpBtn, 1320, 3300, tr("&Help"), 9);
+    button(CopyBtn, 240, 2940, tr("&Copy"), 6);
+    button(AboutBtn, 1320, 2940, tr("&About"), 7);
 
     IconScroll.move(2760, 2760, 4335, 255);
     IconScroll.setTabStop(false);
     IconScroll.setTabIndex(15);
-    IconScroll.setAccessibleName("Icon pages");
+    IconScroll.setAccessibleName(tr("Icon pages"));
 
     FileNamePicture.move(3240, 3120, 1335, 315);
     FileNamePicture.setBackColor(LightGrey);
@@ -71,7 +79,7 @@ void MainForm::layout()
     FileLabel.move(60, 60, 1215, 195);
     FileLabel.setBackColor(LightGrey);
     FileLabel.setTabIndex(14);
-    FileLabel.setAccessibleName("Selected file");
+    FileLabel.setAccessibleName(tr("Selected file"));
 
     IconPicture.move(2760, 300, 4335, 2475);
     IconPicture.setBackColor(White);
@@ -81,11 +89,11 @@ void MainForm::layout()
     IconImage[0].move(720, 660, 480, 480);
 
     NoFilesLabel.move(60, 60, 1275, 195);
-    NoFilesLabel.setCaption("No .ICO files");
+    NoFilesLabel.setCaption(tr("No .ICO files"));
     NoFilesLabel.setTabIndex(11);
     NoFilesLabel.setVisible(false);
 
-    button(QuitBtn, 240, 3300, "&Quit", 8);
+    button(QuitBtn, 240, 3300, tr("&Quit"), 8);
 
     FileList.move(4860, 3120, 495, 225);
     FileList.setPattern("*.ico");
@@ -101,10 +109,10 @@ void MainForm::layout()
     LoadErrorIconImage.setPicture(rt::icons::loadError());
     LoadErrorIconImage.setVisible(false);
 
-    prompt(DrivePromptLabel, 120, 2160, 615, "D&rives", 2);
-    prompt(Label2, 2760, 60, 555, "&Icons", 4);
-    prompt(Label1, 120, 60, 1035, "&Directories", 0);
-    prompt(FilePromptLabel, 2760, 3180, 375, "File:", 12);
+    prompt(DrivePromptLabel, 120, 2160, 615, QT_TR_NOOP("D&rives"), 2);
+    prompt(Label2, 2760, 60, 555, QT_TR_NOOP("&Icons"), 4);
+    prompt(Label1, 120, 60, 1035, QT_TR_NOOP("&Directories"), 0);
+    prompt(FilePromptLabel, 2760, 3180, 375, QT_TR_NOOP("File:"), 12, Grow::Leftward);
 }
 
 void MainForm::connect()

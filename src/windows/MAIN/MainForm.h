@@ -9,6 +9,7 @@
 #include "platform/controls/SimpleControls.h"
 #include "platform/forms/Form.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <functional>
 #include <vector>
@@ -38,6 +39,8 @@ struct ProgramOperations {
 // The main window: the directory and drive choosers, the icon grid with its scroll bar, the
 // selected file's name and the four commands.
 class MainForm : public rt::Form {
+    Q_DECLARE_TR_FUNCTIONS(MainForm)
+
 public:
     MainForm();
     ~MainForm() override;

@@ -69,7 +69,7 @@ void MainForm::DriveList_Change()
     try {
         DirList.setPath(DriveList.drive());
     } catch (const rt::Error&) {
-        rt::MsgBox("Error on drive " + DriveList.drive(), rt::mb::Critical, "Error");
+        rt::MsgBox(MainForm::tr("Error on drive %1").arg(DriveList.drive()), rt::mb::Critical, MainForm::tr("Error"));
         DriveList.setDrive(previous);
     }
 }
@@ -79,7 +79,7 @@ namespace {
 // ("Directory not found: <path>" or "Directory cannot be opened: <path>").
 void reportDirError(const rt::Error& e)
 {
-    rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, QStringLiteral("Error"));
+    rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, MainForm::tr("Error"));
 }
 } // namespace
 

@@ -95,7 +95,7 @@ void MainForm::OpenPath(const QString& path)
         try {
             DirList.setPath(dir);
         } catch (const rt::Error& e) {
-            rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, QStringLiteral("Error"));
+            rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, tr("Error"));
         }
         selectOnLoad_.clear();
         return;
