@@ -153,13 +153,25 @@ namespace {
 int waitDepth = 0;
 std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterWaiting;
 
+// Posted to run from the event loop; one that comes due inside a wait (a wait that began
+// after it was posted) goes back in line and runs after that wait, in its order.
+void post(QObject* context, std::function<void()> fn)
+{
+    QTimer::singleShot(0, context, [context = QPointer<QObject>(context), fn = std::move(fn)]() mutable {
+        if (waitDepth > 0)
+            afterWaiting.emplace_back(context, std::move(fn));
+        else
+            fn();
+    });
+}
+
 void releaseAfterWaiting()
 {
     auto pending = std::move(afterWaiting);
     afterWaiting.clear();
     for (auto& [context, fn] : pending)
         if (context)
-            QTimer::singleShot(0, context.data(), std::move(fn));
+            post(context.data(), std::move(fn));
 }
 } // namespace
 
@@ -168,7 +180,7 @@ bool waiting() { return waitDepth > 0; }
 void whenDoneWaiting(QObject* context, std::function<void()> fn)
 {
     if (waitDepth == 0) {
-        QTimer::singleShot(0, context, std::move(fn));
+        post(context, std::move(fn));
         return;
     }
     afterWaiting.emplace_back(context, std::move(fn));

@@ -85,15 +85,18 @@ Pool& picturePool();
 Pool& callPool();
 
 // Waits until `task` is done. Meanwhile the windows repaint, and a request to close one is
-// handled; user input and the program's own notifications wait until the task is done
-// (the program's code never runs in the middle of a platform call). For the first `spin`
+// handled; nothing else of the program runs: user input is not delivered, and the
+// program's timers, its directory watch, resizes and its own notifications wait until the
+// task is done and then run in their order (the program's code never runs in the middle
+// of a platform call). Whatever the runtime defers goes through whenDoneWaiting. For the first `spin`
 // the wait only looks again, without running the event loop: a task that answers within
 // it leaves the window's events exactly where they were.
 void wait(const Task& task, std::chrono::microseconds spin = std::chrono::microseconds(100));
 
 // While any Wait runs.
 bool waiting();
-// Runs `fn` from the event loop once no Wait runs any more (at once if none does).
+// Runs `fn` from the event loop once no Wait runs any more: posted at once when none
+// runs, and put back in line when a wait has begun by the time it comes due.
 void whenDoneWaiting(QObject* context, std::function<void()> fn);
 
 namespace detail {
