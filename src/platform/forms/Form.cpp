@@ -2,6 +2,7 @@
 
 #include "platform/forms/Control.h"
 #include "platform/forms/FormWidget.h"
+#include "platform/forms/HeldInput.h"
 #include "platform/base/Seams.h"
 #include "platform/base/Units.h"
 #include "platform/threads/Workers.h"
@@ -317,8 +318,10 @@ void Form::postDeferredResize()
 void Form::setEnabled(bool on)
 {
     enabled_ = on;
-    if (on)
+    if (on) {
         postDeferredResize();
+        input::deliverKeptSoon();
+    }
 }
 
 void Form::windowResized()

@@ -1,6 +1,7 @@
 #include "platform/forms/FormWidget.h"
 
 #include "platform/forms/Form.h"
+#include "platform/forms/HeldInput.h"
 #include "platform/threads/Workers.h"
 
 #include <QApplication>
@@ -27,6 +28,11 @@ bool FormWidget::blocksInput() const
     return !form_->enabled() || work::waiting();
 }
 
+bool FormWidget::formEnabled() const
+{
+    return form_->enabled();
+}
+
 bool FormWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::WinIdChange || e->type() == QEvent::Show) {
@@ -45,6 +51,9 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* e)
             QTimer::singleShot(0, this, [f = form_] { f->windowExposed(); });
         return false;
     }
+    // Input that comes while work the user did not ask for runs waits for it to end.
+    if (watched == windowHandle() && input::keep(windowHandle(), e))
+        return true;
     if (!blocksInput())
         return false;
     switch (e->type()) {
@@ -138,7 +147,7 @@ void FormWidget::dropEvent(QDropEvent* e)
     }
     // The other program waits for the drop to finish; opening the file may load a page
     // and ask questions, so it runs once the drop is over.
-    QTimer::singleShot(0, this, [f = form_, path] { f->onFileDropped(path); });
+    work::whenDoneWaiting(this, [f = form_, path] { f->onFileDropped(path); });
 }
 
 void FormWidget::resizeEvent(QResizeEvent* e)

@@ -11,6 +11,7 @@ class FormWidget : public SurfaceWidget {
 public:
     explicit FormWidget(Form* form);
     bool blocksInput() const;
+    bool formEnabled() const;
 
 protected:
     bool event(QEvent* event) override;
