@@ -1,23 +1,39 @@
 #pragma once
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 
 namespace rt {
 
-// Watches one directory for entries added, removed or renamed and reports the changes
-// coalesced: one report once the directory has been quiet for QuietMs, and never later
-// than LatestMs after the first change of a burst, so a long copy reloads a few times
-// and never once per file. A report is held while `mustWait` says so (a modal window is
-// open, a page is loading) and given as soon as it no longer does.
+// Watches one directory for entries added, removed or renamed, for the content of its
+// files written, and for the directory itself renamed, moved or removed, and reports the
+// changes coalesced: one report once the directory has been quiet for QuietMs, and never
+// later than LatestMs after the first change of a burst, so a long copy reloads a few times
+// and never once per file. A report is held while the user-interface thread waits for a
+// worker or `mustWait` says so (a modal window is open, a page is loading) and given as
+// soon as neither holds.
+//
+// The kernel's inotify is read directly on the event loop; the directory's parent is
+// watched too, so that a rename of the directory is followed by name. Where the system has
+// no watch left to give (too many instances or watches), the directory is looked at on a
+// worker every PollMs instead, never on the user-interface thread, and the owner is told
+// once by notice().
 class DirectoryWatch {
 public:
     static constexpr int QuietMs = 150;
     static constexpr int LatestMs = 400;
     static constexpr int HeldRetryMs = 50;
+    static constexpr int PollMs = 2000;
+    // A file whose content has not changed for this long is no longer being written.
+    static constexpr int StillMs = 1000;
+
+    enum class Mode { Idle, Events, Polling };
 
     explicit DirectoryWatch(std::function<bool()> mustWait);
     ~DirectoryWatch();
@@ -25,28 +41,72 @@ public:
     DirectoryWatch& operator=(const DirectoryWatch&) = delete;
 
     // Watches `dir` from now on (an empty path watches nothing); a change not yet
-    // reported for the previous directory is dropped.
+    // reported for the previous directory is dropped. The same path again looks whether
+    // the directory can be watched again (it was removed and made anew).
     void setPath(const QString& dir);
     QString path() const { return path_; }
     // A change was seen and not reported yet.
     bool pending() const { return pending_; }
-    // The report is due but waits for a modal window or the owner.
+    // The report is due but waits for a wait, a modal window or the owner.
     bool held() const { return held_; }
+    Mode mode() const { return mode_; }
+    // Why changes are looked for by polling, for the user; empty while the kernel tells.
+    QString notice() const { return notice_; }
 
     std::function<void()> onChange;
+    // Called once, the first time the watch falls back to polling, with notice().
+    std::function<void(const QString& notice)> onNotice;
     // Called from onChange when the report cannot be acted on now: it is given again soon.
     void postpone();
+    // Gives a change not reported yet at once, unless the report must wait.
+    void reportNow();
+
+    // What the report is about, for onChange: the names of files whose content was written
+    // since the last report (taken, so each is told once), and whether the directory itself
+    // was renamed, moved or removed; movedTo() is its new path when it was renamed in its
+    // own parent, else empty.
+    QSet<QString> takeWrittenFiles();
+    bool directoryMoved() const { return selfMoved_; }
+    QString movedTo() const { return movedTo_; }
+
+    // Looks at these files again once they have been still for StillMs: they are then
+    // reported as written.
+    void recheckWhenStill(const QStringList& names);
+    // Whether the kernel told of `name` being written within the last StillMs.
+    bool seenWritten(const QString& name) const;
+    // Reports a change soon, as if the kernel had told one (the directory is known to
+    // differ from its listing).
+    void lookAgain() { changed(); }
+    // Reads what the kernel has told and not yet been read (before acting on the path).
+    void catchUp();
+
+    // Whether `path` names an entry now (on a network or FUSE file system asked on a worker).
+    static bool entryExists(const QString& path);
+
+    struct Poll;
 
 private:
     void changed();
     void due();
     void rewatch();
+    void readEvents();
+    void startPolling(int error);
+    void pollTick();
+    void unwatch();
 
     const std::function<bool()> mustWait_;
     QString path_;
-    std::unique_ptr<QFileSystemWatcher> watcher_;
-    std::unique_ptr<QTimer> quiet_, latest_;
-    bool pending_ = false, held_ = false;
+    int fd_ = -1, dirWd_ = -1, parentWd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QTimer> quiet_, latest_, still_, poll_;
+    std::shared_ptr<Poll> polling_;
+    QSet<QString> written_, unsettled_;
+    QHash<QString, qint64> lastWritten_;  // steady-clock milliseconds
+    bool pending_ = false, held_ = false, selfMoved_ = false;
+    quint32 moveCookie_ = 0;
+    QString movedTo_;
+    Mode mode_ = Mode::Idle;
+    QString notice_;
 };
 
 } // namespace rt
