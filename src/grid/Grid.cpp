@@ -100,7 +100,19 @@ void GRID_Clear()
 
 namespace {
 bool Loading = false;
+QStringList Unsettled;
+QStringList Vanished;
 } // namespace
+
+QStringList GRID_VanishedFiles()
+{
+    return Vanished;
+}
+
+QStringList GRID_UnsettledFiles()
+{
+    return Unsettled;
+}
 
 bool GRID_Loading()
 {
@@ -118,6 +130,8 @@ void GRID_Load(const std::vector<IconEntry>& entries)
     } done{wasLoading};
     const int n = static_cast<int>(entries.size());
     const int files = Surface.FileList ? Surface.FileList->listCount() : n;
+    Unsettled.clear();
+    Vanished.clear();
     GridRows = Surface.IconPicture->height() / CellHeight;
     GRID_Clear();
     for (int i = CellCount; i <= n - 1; ++i) {
@@ -143,12 +157,22 @@ void GRID_Load(const std::vector<IconEntry>& entries)
                 const rt::Picture picture = rt::LoadPicture(file);
                 cell.setPicture(picture);
                 cell.setToolTip(GRID_GoodCellTip(name, picture));
+                BFL_Forget(name);
             } catch (const rt::Error& e) {
                 cell.setPicture(Surface.LoadErrorIconImage->picture());
                 cell.setToolTip(GRID_BadCellTip(name, e.reason()));
                 failure = e.reason();
-                bad += name + LST_NameEnd;
-                reasons << e.reason();
+                // A file removed since the listing is dropped by the next reload, and one
+                // still being written is looked at again once still: neither is bad yet.
+                const bool growing = e.kind() == rt::ErrorKind::Unsettled && Surface.beingWritten &&
+                                     Surface.beingWritten(name);
+                if (e.kind() == rt::ErrorKind::Vanished || growing) {
+                    BFL_Forget(name);
+                    (growing ? Unsettled : Vanished) << name;
+                } else {
+                    bad += name + LST_NameEnd;
+                    reasons << e.reason();
+                }
             }
             cell.setAccessibleName(name);
             cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(cell.picture(), failure)));
@@ -156,8 +180,9 @@ void GRID_Load(const std::vector<IconEntry>& entries)
             rt::DoEvents();
         }
     }
-    if (!bad.isEmpty()) {
-        bad += LST_ListEnd;
+    if (!bad.isEmpty() || BFL_HasKept()) {
+        if (!bad.isEmpty())
+            bad += LST_ListEnd;
         BFL_Show(bad, reasons);
     }
     SelectedCell = -1;

@@ -2,6 +2,8 @@
 #include "ico/IconReader.h"
 
 #include <QList>
+#include <QStringList>
+#include <functional>
 #include <QString>
 #include <vector>
 
@@ -21,6 +23,9 @@ struct GridSurface {
     const rt::Image* LoadErrorIconImage = nullptr;   // its picture stands in for a bad icon
     rt::Label* FileLabel = nullptr;                  // shows the selected cell's file name
     const rt::FileList* FileList = nullptr;          // the directory's icon files (how many)
+    // Whether another program is writing the file of this name just now (it is then not
+    // judged until it is still).
+    std::function<bool(const QString& name)> beingWritten;
 };
 
 // One cell of the page on screen: the icon file's full path and its place in the file list.
@@ -70,6 +75,11 @@ void GRID_Clear();
 void GRID_Load(const std::vector<IconEntry>& entries);
 // True while a page is being put into the cells.
 bool GRID_Loading();
+// The files of the last page that failed while still being written: not judged yet.
+QStringList GRID_UnsettledFiles();
+// The files of the last page that had gone by the time they were read: not bad files, and
+// dropped by the next reload.
+QStringList GRID_VanishedFiles();
 void GRID_Select(int cell);
 int GRID_Selected();
 void GRID_FocusChanged(int code);

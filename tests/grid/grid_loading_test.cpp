@@ -392,7 +392,7 @@ TEST_F(GridLoading, APageWithToldAndNewBadFilesListsOnlyTheNewOnes)
     EXPECT_TRUE(isErrorIcon(3));
 }
 
-TEST_F(GridLoading, AFileThatVanishedAfterTheListWasReadIsUnreadable)
+TEST_F(GridLoading, AFileThatVanishedAfterTheListWasReadIsNoBadFileAndTheNextReloadDropsIt)
 {
     const QString d = dirWith("vanish", 3);
     form.FileList.onPathChange = [&] {
@@ -400,9 +400,16 @@ TEST_F(GridLoading, AFileThatVanishedAfterTheListWasReadIsUnreadable)
         form.FileList_PathChange();
     };
     open(d);
-    ASSERT_EQ(badWindows.size(), 1u);
-    EXPECT_EQ(badWindows[0], QStringList{iconName(1)});
+    // Its cell shows the error icon for the moment; no window tells of it.
+    EXPECT_TRUE(badWindows.empty());
     EXPECT_TRUE(isErrorIcon(1));
+    // The directory is read again by itself and the page is loaded without it.
+    ASSERT_TRUE(waitUntil([&] { return form.FileList.listCount() == 2 && form.enabled(); }));
+    settle();
+    ASSERT_EQ(form.IconEntries.size(), 2u);
+    EXPECT_EQ(GRID_FileNameOf(form.IconEntries[1].FileName), iconName(2));
+    EXPECT_FALSE(isErrorIcon(1));
+    EXPECT_TRUE(badWindows.empty());
 }
 
 // ---- the window during a load -------------------------------------------------------

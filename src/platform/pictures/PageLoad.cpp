@@ -8,6 +8,11 @@
 #include "platform/threads/Workers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include <sys/stat.h>
+
 namespace rt {
 
 // ---- one picture's read ---------------------------------------------------------------
@@ -21,13 +26,35 @@ public:
     const QString& path() const { return path_; }
     // Only once done.
     ico::Decoded take() { return std::move(result_); }
+    ErrorKind failure() const { return failure_; }
 
 protected:
     void run() override
     {
         if (beforeRead_)
             beforeRead_(path_);
-        result_ = ico::readIconFile(nameToBytes(path_), cellSize_, dpr_);
+        const QByteArray native = nameToBytes(path_);
+        result_ = ico::readIconFile(native, cellSize_, dpr_);
+        if (!result_)
+            failure_ = lookAt(native);
+    }
+
+private:
+    // A file that failed: gone since the listing, written a moment ago, or just bad.
+    static ErrorKind lookAt(const QByteArray& native)
+    {
+        struct stat st {};
+        if (::lstat(native.constData(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR ? ErrorKind::Vanished : ErrorKind::Failed;
+        if (S_ISLNK(st.st_mode) && ::stat(native.constData(), &st) != 0)
+            return ErrorKind::Failed;  // a dangling link stays a bad file
+        if (!S_ISREG(st.st_mode))
+            return ErrorKind::Failed;
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const auto ms = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
+        const qint64 age = ms(now) - std::max(ms(st.st_mtim), ms(st.st_ctim));
+        return age >= 0 && age < page::StillMs ? ErrorKind::Unsettled : ErrorKind::Failed;
     }
 
 private:
@@ -36,6 +63,7 @@ private:
     const qreal dpr_;
     const std::function<void(const QString&)> beforeRead_;
     ico::Decoded result_;
+    ErrorKind failure_ = ErrorKind::Failed;
 };
 
 // ---- where a read may run -------------------------------------------------------------
@@ -103,7 +131,7 @@ PageLoad::~PageLoad()
 
 namespace page {
 
-ico::Decoded decoded(const QString& path)
+ico::Decoded decoded(const QString& path, ErrorKind* failure)
 {
     std::shared_ptr<PictureTask> task;
     bool here = false;
@@ -117,6 +145,8 @@ ico::Decoded decoded(const QString& path)
         task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio());
         if (readsMayRunHere(path)) {
             task->runHere();
+            if (failure)
+                *failure = task->failure();
             return task->take();
         }
         work::picturePool().submit(task, true);
@@ -124,6 +154,8 @@ ico::Decoded decoded(const QString& path)
     if (here)
         task->runHere();
     work::wait(*task);
+    if (failure)
+        *failure = task->failure();
     return task->take();
 }
 

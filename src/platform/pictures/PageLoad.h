@@ -1,5 +1,6 @@
 #pragma once
 #include "ico/IconReader.h"
+#include "platform/base/Error.h"
 
 #include <QString>
 
@@ -28,9 +29,12 @@ private:
 };
 
 namespace page {
+// A file whose content changed less than this long ago may still be being written.
+inline constexpr int StillMs = 1000;
 // The picture of one file for a cell: the open page's result for it when there is one,
 // else read now on a worker; waits for it with the windows repainting (see work::wait).
-ico::Decoded decoded(const QString& path);
+// When the read failed, `failure` says what the file was found to be then.
+ico::Decoded decoded(const QString& path, ErrorKind* failure = nullptr);
 // Whether the user-interface thread may read `file` itself: only on a file system of this
 // machine's own disks or memory, never on a network or FUSE one.
 bool readsMayRunHere(const QString& file);

@@ -28,9 +28,10 @@ Picture Picture::fromResource(const QString& resourcePath)
 
 Picture LoadPicture(const QString& path)
 {
-    rt::ico::Decoded d = page::decoded(path);
+    ErrorKind failure = ErrorKind::Failed;
+    rt::ico::Decoded d = page::decoded(path, &failure);
     if (!d)
-        throw Error(d.error);
+        throw Error(d.error, failure);
     return Picture(std::move(d.image), std::move(d.frames));
 }
 

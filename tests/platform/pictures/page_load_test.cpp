@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -228,7 +229,9 @@ TEST_F(PageLoading, ThePageDecodedAheadGivesExactlyTheSerialResult)
     for (int i = 0; i < n; ++i) {
         const rt::ico::Decoded alone = rt::ico::readIconFile(rt::nameToBytes(page[i]), rt::PictureCellPixels, dpr);
         expected.push_back(alone ? alone.image : form.LoadErrorIconImage.picture().image());
-        if (!alone)
+        // A name with nothing behind it any more is not a bad file: the next reload drops it.
+        const QFileInfo entry(page[i]);
+        if (!alone && (entry.exists() || entry.isSymLink()))
             expectedBad << GRID_FileNameOf(page[i]);
     }
     EXPECT_GE(expectedBad.size(), 9);
