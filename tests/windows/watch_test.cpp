@@ -5,6 +5,7 @@
 // files already reported in this visit of the directory are not reported again.
 #include "TestSupport.h"
 #include "grid/Grid.h"
+#include "lists/BadFileList.h"
 #include "platform/pictures/Picture.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
@@ -254,7 +255,7 @@ TEST_F(Watch, SubdirectoriesRefreshTheDirectoryListWithoutReloadingThePage)
     EXPECT_EQ(form.ShownDirWatch.path(), at("sub2"));
 }
 
-TEST_F(Watch, ABurstOf500FilesReloadsAtMostTwiceAndReportsItsBadFilesOnce)
+TEST_F(Watch, ABurstOf500FilesReloadsAtMostTwiceAndItsBadFilesAreToldAtTheNextLoadTheUserCauses)
 {
     std::vector<QStringList> listed;
     ModalCloser closer([&](rt::Form& f) { listed.push_back(itemsOf(dynamic_cast<BadFileListForm&>(f).FileList)); });
@@ -269,10 +270,22 @@ TEST_F(Watch, ABurstOf500FilesReloadsAtMostTwiceAndReportsItsBadFilesOnce)
     settle();
     EXPECT_GE(watchReloads, 1);
     EXPECT_LE(watchReloads, 2);
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0], (QStringList{"b-bad1.ico", "b-bad2.ico"}));
+    // No window opens by itself; the bad files wear the error icon meanwhile.
+    EXPECT_TRUE(listed.empty());
     EXPECT_TRUE(form.IconScroll.enabled());
     EXPECT_EQ(selectedName(), "f00.ico");
+    EXPECT_EQ(pageNames().mid(0, 2), (QStringList{"b-bad1.ico", "b-bad2.ico"}));
+    EXPECT_EQ(form.IconImage[0].picture().image(), form.LoadErrorIconImage.picture().image());
+    // Once they have been still, they count as bad, and the next load the user causes
+    // tells them, once.
+    ASSERT_TRUE(waitUntil([&] { return BFL_HasKept() && form.enabled() && !form.ShownDirWatch.pending(); }));
+    settle();
+    EXPECT_TRUE(listed.empty());
+    form.RefreshIconGrid();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0], (QStringList{"b-bad1.ico", "b-bad2.ico"}));
+    form.RefreshIconGrid();
+    EXPECT_EQ(listed.size(), 1u);
 }
 
 TEST_F(Watch, AChangeWhileTheBadFileWindowIsOpenReloadsWhenItCloses)
@@ -304,9 +317,15 @@ TEST_F(Watch, AChangeWhileTheBadFileWindowIsOpenReloadsWhenItCloses)
     EXPECT_TRUE(pageNames().contains("c-new.ico"));
     EXPECT_EQ(windows, 1);
 
-    // A bad file that arrives later is reported, alone.
+    // A bad file that arrives later opens no window by itself; the next load the user
+    // causes tells it, alone.
     add({}, {"d-bad.ico"});
     ASSERT_TRUE(reloadedTimes(2));
+    EXPECT_EQ(windows, 1);
+    ASSERT_TRUE(waitUntil([&] { return BFL_HasKept() && form.enabled() && !form.ShownDirWatch.pending(); }));
+    settle();
+    EXPECT_EQ(windows, 1);
+    form.RefreshIconGrid();
     ASSERT_EQ(windows, 2);
     EXPECT_EQ(listed[1], QStringList{"d-bad.ico"});
 

@@ -9,6 +9,10 @@
 
 void MainForm::CopyBtn_Click()
 {
+    // The directory may have been renamed or the file removed a moment ago: the window
+    // catches up first, and a name that is no longer there is never copied.
+    if (!confirmSelectedFile())
+        return;
     const int cell = GRID_Selected();
     if (cell < 0)
         return;

@@ -1,6 +1,7 @@
 #include "windows/MAIN/MainForm.h"
 
 #include "platform/base/Colors.h"
+#include "platform/forms/HeldInput.h"
 #include "platform/pictures/StoredIcons.h"
 
 namespace {
@@ -39,7 +40,7 @@ MainForm::MainForm()
       QuitBtn(this, "QuitBtn"), FileList(this, "FileList"), DirList(this, "DirList"),
       DriveList(this, "DriveList"), LoadErrorIconImage(this, "LoadErrorIconImage"),
       DrivePromptLabel(this, "DrivePromptLabel"), Label2(this, "Label2"), Label1(this, "Label1"),
-      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch([this] { return rt::modalWindowOpen() || !enabled(); })
+      FilePromptLabel(this, "FilePromptLabel"), ShownDirWatch([this] { return rt::modalWindowOpen() || !enabled() || rt::input::held(); })
 {
     layout();
     connect();
@@ -50,7 +51,8 @@ MainForm::~MainForm() = default;
 
 GridSurface MainForm::gridSurface()
 {
-    return {&IconPicture, &IconImage, &LoadErrorIconImage, &FileLabel, &FileList};
+    return {&IconPicture, &IconImage, &LoadErrorIconImage, &FileLabel, &FileList,
+            [this](const QString& name) { return inLiveReload_ && ShownDirWatch.seenWritten(name); }};
 }
 
 void MainForm::layout()

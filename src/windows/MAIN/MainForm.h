@@ -74,6 +74,9 @@ public:
     // an icon file in it to select at the first load of the grid ("" for neither).
     QString StartDir;
     QString StartIcon;
+    // The icon the command line named, once selected: reloads of its directory (resize,
+    // restore) keep it selected until the user selects, scrolls or leaves.
+    QString StartChoice;
 
     // What the grid engine draws on: the grid, its cells, the load-error picture, the name.
     GridSurface gridSurface();
@@ -143,6 +146,12 @@ private:
     void showStartIcon();
     void loadPage(int first, int n);
     void loadShownDirectory();
+    bool followShownDirectory(const QString& dir);
+    // Whether the selected cell's file is there (after catching up with changes); false
+    // when no file is selected.
+    bool confirmSelectedFile();
+    bool followingRename_ = false;
+    bool inLiveReload_ = false;
     // The file of an OpenPath that the next load of its directory shows and selects.
     QString selectOnLoad_;
 };

@@ -37,9 +37,14 @@ void MainForm::loadPage(int first, int n)
     for (int i = 0; i < n; ++i)
         IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
     GRID_Load(IconEntries);
+    // Files that failed while still being written are judged once they are still.
+    ShownDirWatch.recheckWhenStill(GRID_UnsettledFiles());
+    if (!GRID_VanishedFiles().isEmpty())
+        ShownDirWatch.lookAgain();
     GRID_Select(0);
     ShowFileName(IconEntries[0].FileName);
 }
+
 
 void MainForm::RefreshIconGrid()
 {
@@ -89,10 +94,12 @@ void MainForm::showStartIcon()
     if (column >= size.columns && IconScroll.enabled())
         IconScroll.setValue(std::min(column - size.columns + 1, IconScroll.max()));
     selectCell(position - IconScroll.value() * size.rows);
+    StartChoice = name;
 }
 
 void MainForm::ShowScrollPage()
 {
+    StartChoice.clear();
     const GridSize size = GRID_Dimensions();
     const int pageSize = size.rows * size.columns;
     const int first = IconScroll.value() * size.rows;
@@ -215,6 +222,7 @@ void MainForm::selectCell(int cell)
 
 void MainForm::IconPicture_KeyDown(int keyCode, int)
 {
+    StartChoice.clear();
     if (FileList.listCount() == 0)
         return;
     const GridSize size = GRID_Dimensions();
@@ -289,6 +297,7 @@ void MainForm::IconPicture_KeyDown(int keyCode, int)
 
 void MainForm::IconImage_Click(int index)
 {
+    StartChoice.clear();
     IconPicture.setFocus();
     ShowFileName(IconEntries[static_cast<size_t>(index)].FileName);
     GRID_Select(index);

@@ -131,8 +131,12 @@ void MainForm::FileList_PathChange()
 {
     const QString dir = FileList.path();
     App.SetLastDir(dir);
-    // Entering a directory, also one seen before, tells its bad files afresh.
-    BFL_StartVisit();
+    // Entering a directory, also one seen before, tells its bad files afresh (not the
+    // directory shown under the new name another program gave it).
+    if (!followingRename_) {
+        BFL_StartVisit();
+        StartChoice.clear();
+    }
     ShownDirWatch.setPath(dir);
     if (WindowReady)
         loadShownDirectory();

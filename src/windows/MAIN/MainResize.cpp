@@ -68,7 +68,15 @@ void MainForm::onResize()
         return;
     if (WindowReady) {
         refresh();
-        if (IconScroll.value() == 0) {
+        // The icon the command line named stays selected until the user chooses another:
+        // the page from the first column that shows it, loaded once.
+        int at = -1;
+        for (int i = 0; !StartChoice.isEmpty() && i < FileList.listCount() && at < 0; ++i)
+            if (FileList.list(i) == StartChoice)
+                at = i;
+        if (at > 0) {
+            ShowFileAt(at, 0);
+        } else if (IconScroll.value() == 0) {
             RefreshIconGrid();
         } else {
             IconScroll.setValue(0);

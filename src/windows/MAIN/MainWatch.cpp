@@ -2,8 +2,10 @@
 // icon files dropped on the main window.
 #include "windows/MAIN/MainForm.h"
 
+#include "lists/BadFileList.h"
 #include "platform/files/Directories.h"
 #include "platform/base/Error.h"
+#include "platform/forms/HeldInput.h"
 #include "platform/services/MessageBox.h"
 
 namespace {
@@ -43,6 +45,15 @@ void MainForm::loadShownDirectory()
         ShowFileAt(static_cast<int>(at), 0);
 }
 
+namespace {
+// While a reload runs that the user did not cause, bad files are kept for the next load
+// the user causes instead of opening a window.
+struct QuietBadFiles {
+    QuietBadFiles() { BFL_HoldWindow(true); }
+    ~QuietBadFiles() { BFL_HoldWindow(false); }
+};
+} // namespace
+
 void MainForm::ShownDir_Change()
 {
     const QString dir = FileList.path();
@@ -52,23 +63,30 @@ void MainForm::ShownDir_Change()
         ShownDirWatch.postpone();
         return;
     }
-    if (!MAIN_DirExists(dir)) {
-        // The directory itself went: show the nearest one that is still there.
-        QString up = parentOf(dir);
-        while (up != QStringLiteral("/") && !MAIN_DirExists(up))
-            up = parentOf(up);
-        try {
-            DirList.setPath(up);
-        } catch (const rt::Error&) {
-            // Nothing left to show; the lists stay as they are.
-        }
-        return;
+    // Keys and clicks that come meanwhile take effect, in order, once the reload is over.
+    rt::InputHold hold;
+    QuietBadFiles quiet;
+    struct Live {
+        bool& flag;
+        explicit Live(bool& f) : flag(f) { flag = true; }
+        ~Live() { flag = false; }
+    } live(inLiveReload_);
+    if (ShownDirWatch.directoryMoved() || !MAIN_DirExists(dir)) {
+        if (followShownDirectory(dir))
+            return;
     }
     const QStringList before = namesIn(FileList);
     FileList.refresh();
     if (DirList.path() == dir)
         DirList.refresh();
-    if (namesIn(FileList) == before)
+    const QStringList after = namesIn(FileList);
+    BFL_KeepOnly(after);
+    // Files written since they were read are read again when they are on the page.
+    const QSet<QString> written = ShownDirWatch.takeWrittenFiles();
+    bool pageWritten = false;
+    for (const IconEntry& e : IconEntries)
+        pageWritten = pageWritten || written.contains(GRID_FileNameOf(e.FileName));
+    if (after == before && !pageWritten)
         return;
     if (!WindowReady) {
         GridLoadPending = true;
@@ -79,10 +97,57 @@ void MainForm::ShownDir_Change()
     const int sel = GRID_Selected();
     if (sel >= 0 && sel < static_cast<int>(IconEntries.size())) {
         const IconEntry& entry = IconEntries[static_cast<size_t>(sel)];
-        const qsizetype now = namesIn(FileList).indexOf(GRID_FileNameOf(entry.FileName));
+        const qsizetype now = after.indexOf(GRID_FileNameOf(entry.FileName));
         position = now >= 0 ? static_cast<int>(now) : entry.FilePosition;
     }
     ShowFileAt(position, IconScroll.value());
+}
+
+// The directory shown was renamed, moved or removed by another program: the window goes
+// to its new name when it was renamed where it was, else to the nearest directory above
+// that is still there, keeping the selected file's name. False when it is still there.
+bool MainForm::followShownDirectory(const QString& dir)
+{
+    QString target = ShownDirWatch.movedTo();
+    if (target.isEmpty() || !MAIN_DirExists(target)) {
+        if (MAIN_DirExists(dir))
+            return false;
+        target = parentOf(dir);
+        while (target != QStringLiteral("/") && !MAIN_DirExists(target))
+            target = parentOf(target);
+    }
+    const int sel = GRID_Selected();
+    const bool renamed = target == ShownDirWatch.movedTo();
+    if (renamed && sel >= 0 && sel < static_cast<int>(IconEntries.size()))
+        selectOnLoad_ = GRID_FileNameOf(IconEntries[static_cast<size_t>(sel)].FileName);
+    // The same directory under a new name is the same visit: its bad files were told.
+    followingRename_ = renamed;
+    try {
+        DirList.setPath(target);
+    } catch (const rt::Error&) {
+        // Nothing left to show; the lists stay as they are.
+    }
+    followingRename_ = false;
+    selectOnLoad_.clear();
+    return true;
+}
+
+bool MainForm::confirmSelectedFile()
+{
+    const int cell = GRID_Selected();
+    if (cell < 0 || cell >= static_cast<int>(IconEntries.size()))
+        return false;
+    if (rt::DirectoryWatch::entryExists(IconEntries[static_cast<size_t>(cell)].FileName))
+        return true;
+    // Renamed, moved or deleted a moment ago: the window catches up first.
+    ShownDirWatch.catchUp();
+    if (ShownDirWatch.pending())
+        ShownDirWatch.reportNow();
+    else
+        ShownDir_Change();
+    const int now = GRID_Selected();
+    return now >= 0 && now < static_cast<int>(IconEntries.size()) &&
+           rt::DirectoryWatch::entryExists(IconEntries[static_cast<size_t>(now)].FileName);
 }
 
 void MainForm::OpenPath(const QString& path)
