@@ -192,7 +192,7 @@ QStringList DirList::subdirNames() const
     return names;
 }
 
-void DirList::fillFrom(std::shared_ptr<const DirListing> listing)
+void DirList::fillFrom(std::shared_ptr<const DirListing> listing, bool reveal)
 {
     listing_ = std::move(listing);
     const DirListing& l = *listing_;
@@ -211,6 +211,8 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing)
     for (std::uint32_t s : subdirs_)
         add(closed, l.nameOf(l.entries[s]), static_cast<int>(ancestors_.size()));
     list_->setDeepest(subdirs_.empty() ? static_cast<int>(ancestors_.size()) - 1 : static_cast<int>(ancestors_.size()));
+    if (!reveal)
+        return;
     list_->setCurrentRow(rowOf(-1));
     list_->revealCurrent();
 }
@@ -235,16 +237,19 @@ void DirList::refresh()
         return;
     }
     const int index = listIndex();
-    fillFrom(std::move(now));
+    // The open directory has not moved: the list stays scrolled where the user left it.
+    const int vertical = list_->verticalScrollBar()->value();
+    const int horizontal = list_->horizontalScrollBar()->value();
+    fillFrom(std::move(now), false);
     if (index < 0) {
         setListIndex(index);
-        return;
-    }
-    const qsizetype at = after.indexOf(before.value(index));
-    if (at >= 0)
+    } else if (const qsizetype at = after.indexOf(before.value(index)); at >= 0) {
         setListIndex(static_cast<int>(at));
-    else if (listCount() > 0)
+    } else if (listCount() > 0) {
         setListIndex(std::min(index, listCount() - 1));
+    }
+    list_->verticalScrollBar()->setValue(vertical);
+    list_->horizontalScrollBar()->setValue(horizontal);
 }
 
 int DirList::rowOf(int index) const

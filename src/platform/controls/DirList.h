@@ -42,7 +42,7 @@ public:
 
 private:
     void fill();
-    void fillFrom(std::shared_ptr<const DirListing> listing);
+    void fillFrom(std::shared_ptr<const DirListing> listing, bool reveal = true);
     static std::vector<std::uint32_t> subdirsIn(const DirListing& listing);
     QStringList subdirNames() const;
     void activate(int row);
