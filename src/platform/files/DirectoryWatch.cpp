@@ -168,8 +168,10 @@ void DirectoryWatch::rewatch()
     if (mode_ == Mode::Polling) {
         // Once the system has run out of watches it is looked at by polling for the rest of
         // the run; a new directory starts its own looks.
-        if (!poll_->isActive())
+        if (!poll_->isActive()) {
             poll_->start(PollMs);
+            pollTick();
+        }
         return;
     }
     if (fd_ < 0) {
@@ -215,6 +217,7 @@ void DirectoryWatch::startPolling(int error)
             onNotice(notice_);
     }
     poll_->start(PollMs);
+    pollTick();
 }
 
 void DirectoryWatch::pollTick()

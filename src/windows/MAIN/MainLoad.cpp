@@ -53,7 +53,9 @@ void MainForm::onPaintForm()
     BVL_SunkenAround(IconPicture);
     BVL_SunkenAround(IconScroll);
     WindowReady = true;
-    if (GridLoadPending)
+    // A paint during the pending load itself (its cells, its bad-file window) starts no
+    // second load inside it: the load under way clears the flag when it ends.
+    if (GridLoadPending && !GRID_Loading())
         loadShownDirectory();
     GRID_Select(GRID_Selected());
 }
