@@ -168,10 +168,8 @@ void DirectoryWatch::rewatch()
     if (mode_ == Mode::Polling) {
         // Once the system has run out of watches it is looked at by polling for the rest of
         // the run; a new directory starts its own looks.
-        if (!poll_->isActive()) {
-            poll_->start(PollMs);
-            pollTick();
-        }
+        if (!poll_->isActive())
+            poll_->start(0);  // the first look at once, from the event loop
         return;
     }
     if (fd_ < 0) {
@@ -216,12 +214,15 @@ void DirectoryWatch::startPolling(int error)
         if (onNotice)
             onNotice(notice_);
     }
-    poll_->start(PollMs);
-    pollTick();
+    // The first look at once, from the event loop (a system out of descriptors may have
+    // some again by then).
+    poll_->start(0);
 }
 
 void DirectoryWatch::pollTick()
 {
+    if (poll_->interval() != PollMs)
+        poll_->start(PollMs);
     if (path_.isEmpty())
         return;
     // One look at a time: a directory that does not answer is asked again only once it has.
