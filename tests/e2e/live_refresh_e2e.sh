@@ -149,15 +149,21 @@ else
     if ! mountpoint -q "$busy/slow"; then
         echo "SKIP (busy directory): the FUSE file system could not be mounted: $(tail -n 3 "$OUT/slowfs.log")"
     else
-        for i in $(seq -w 0 5); do cp "$work/whole.ico" "$busy/f$i.ico"; done
+        # A full page of large icons, so that every reload takes its time, as a real
+        # collection's does.
+        convert -size 256x256 xc:"#0000ff" "$work/large.ico" 2>/dev/null || cp "$work/whole.ico" "$work/large.ico"
+        for i in $(seq -w 0 399); do cp "$work/large.ico" "$busy/f$i.ico"; done
         start "$busy" "$prog/zintara"
         main=$(e2e_wait_window '^Zintara$') || e2e_fail "no main window in the busy directory"
-        sleep 1
-        ( n=0; while :; do cp "$work/whole.ico" "$busy/w$(printf %05d $n).ico"; n=$((n + 1)); sleep 0.05; done ) &
+        xdotool windowsize "$main" 1200 950 2>/dev/null
+        sleep 3
+        ( n=0; while :; do cp "$work/large.ico" "$busy/w$(printf %05d $n).ico"; n=$((n + 1)); sleep 0.05; done ) &
         writer=$!
         e2e_pids+=($writer)
         sleep 1
-        keys "$main" alt+d Down Return
+        # Typed at an ordinary pace, as a person would.
+        xdotool windowactivate --sync "$main" >/dev/null 2>&1
+        xdotool key --clearmodifiers --delay 250 alt+d Down Return
         opened=no
         for _ in $(seq 300); do
             [ "$(readlink "/proc/$pid/cwd")" = "$busy/slow" ] && { opened=yes; break; }
