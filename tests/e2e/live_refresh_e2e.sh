@@ -134,7 +134,7 @@ else
     ctl="$work/control"
     mkdir -p "$busy/slow" "$src"
     for i in $(seq -w 0 11); do cp "$work/whole.ico" "$src/s$i.ico"; done
-    echo "delay=0.3" > "$ctl"
+    printf 'delay=0.3\nspare=statfs\n' > "$ctl"
     "$py" "$here/slowfs.py" "$src" "$busy/slow" "$ctl" > "$OUT/slowfs.log" 2>&1 &
     fs_pid=$!
     stop_fs() {

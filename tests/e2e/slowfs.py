@@ -7,6 +7,8 @@ CONTROL is a small text file read at every call, with lines such as
     delay=0.05      seconds each call takes (a slow network file system)
     stall=reads     "reads": opening and reading files waits until the line changes;
                     "all": every call waits; "none" (or no line): nothing waits
+    spare=statfs    calls (comma-separated) that answer at once, delay or not: other
+                    programs on the machine that ask every volume's size are left alone
 The kernel caches nothing (attributes and names time out at once), so every look-up,
 listing and read reaches this process, as it does on a slow server. Runs in the foreground;
 stop it with `umount MOUNTPOINT` (after clearing a stall).
@@ -57,6 +59,8 @@ class Control:
         values = self.current()
         with self.lock:
             self.calls += 1
+        if call in values.get("spare", "").split(","):
+            return
         while self._stalled(values, call):
             time.sleep(0.02)
             values = self.current()
