@@ -16,13 +16,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
 e2e_begin "$@" xdotool xwininfo xclip import convert
 
-keys() { xdotool windowactivate --sync "$1" >/dev/null 2>&1; shift; xdotool key --clearmodifiers --delay 120 "$@"; }
 bad_windows() { xdotool search --onlyvisible --name '^Bad File List$' 2>/dev/null | wc -l; }
 # Ends the program by Alt+Q, or (a modal window in the way) counts a failure and ends it.
 quit() {
     e2e_quit "$1" "$2" && return 0
-    echo "FAIL: Alt+Q did not end the program ($3)"
-    failures=$((failures + 1))
+    e2e_failed "Alt+Q did not end the program ($3)"
     kill "$2" 2>/dev/null
     e2e_wait_gone "$2" 50
 }
@@ -58,14 +56,12 @@ for _ in $(seq 40); do
     sleep 0.1
 done
 wait "$writer"
-# Cell 2 (b.ico after a0 and a1; column 0, row 2) at its centre: IconPicture at 2760, 300
-# twips inside a one-pixel border, cells at 600 twips pitch from 70, 32 pixels square.
-cx=$((OX + 184 + 1 + (70 + 7) / 15 + 16))
-cy=$((OY + 20 + 1 + (1200 + 70 + 7) / 15 + 16))
+# Cell 2: b.ico, after a0 and a1.
+e2e_cell 2
 seen=""
 for _ in $(seq 50); do
     e2e_grab
-    seen=$(e2e_pixels "$cx,$cy")
+    seen=$(e2e_pixels "$CXY")
     [ "$seen" = "0,0,255" ] && break
     sleep 0.1
 done
@@ -82,19 +78,12 @@ for i in $(seq -w 0 59); do cp "$work/whole.ico" "$icons/i$i.ico"; done
 echo "not an icon" > "$icons/a-bad.ico"
 # Copies the selected icon's name through the question box; prints the clipboard.
 copy_selected() {
-    local q="" i id
+    local q
     echo -n "untouched" | xclip -selection clipboard
-    keys "$1" alt+c
-    for i in $(seq 50); do
-        for id in $(xdotool search --onlyvisible --name '^Zintara$' 2>/dev/null); do
-            [ "$id" != "$1" ] && q=$id
-        done
-        [ -n "$q" ] && break
-        sleep 0.1
-    done
-    [ -n "$q" ] || { echo "no question"; return; }
+    e2e_keys "$1" alt+c
+    q=$(e2e_other_window '^Zintara$' "$1" 50) || { echo "no question"; return; }
     sleep 0.3
-    keys "$q" Return
+    e2e_keys "$q" Return
     sleep 0.5
     xclip -o -selection clipboard
 }
@@ -111,7 +100,7 @@ for scale in 1 1.5; do
             shown_ids="$shown_ids$id "
             windows=$((windows + 1))
             sleep 0.3
-            keys "$id" Return
+            e2e_keys "$id" Return
         done
         sleep 0.1
     done
@@ -162,8 +151,7 @@ else
         e2e_pids+=($writer)
         sleep 1
         # Typed at an ordinary pace, as a person would.
-        xdotool windowactivate --sync "$main" >/dev/null 2>&1
-        xdotool key --clearmodifiers --delay 250 alt+d Down Return
+        E2E_KEY_DELAY=250 e2e_keys "$main" alt+d Down Return
         opened=no
         for _ in $(seq 300); do
             [ "$(readlink "/proc/$pid/cwd")" = "$busy/slow" ] && { opened=yes; break; }
