@@ -2,6 +2,7 @@
 
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
+#include "platform/files/Paths.h"
 #include "platform/threads/Workers.h"
 
 #include <QElapsedTimer>
@@ -25,17 +26,6 @@ constexpr std::uint32_t DirMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 // In the parent only what happens to the directory's own name.
 constexpr std::uint32_t ParentMask = IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF |
                                      IN_MOVE_SELF | IN_ONLYDIR;
-
-QString parentOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString baseNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
 
 // Adding a watch looks the path up: on a network or FUSE file system that is done on a
 // worker, as the listing is.
@@ -191,7 +181,7 @@ void DirectoryWatch::rewatch()
     }
     // The directory's name in its parent, so that its rename is known by the new name.
     if (parentWd_ < 0 && dirWd_ >= 0 && path_ != QStringLiteral("/")) {
-        parentWd_ = addWatch(fd_, parentOf(path_), ParentMask, error);
+        parentWd_ = addWatch(fd_, paths::parentOf(path_), ParentMask, error);
         if (parentWd_ < 0 && outOfWatches(error)) {
             startPolling(error);
             return;
@@ -248,7 +238,7 @@ void DirectoryWatch::pollTick()
 void DirectoryWatch::readEvents()
 {
     alignas(inotify_event) char buffer[16 * 1024];
-    const QString base = baseNameOf(path_);
+    const QString base = paths::fileNameOf(path_);
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n <= 0)
@@ -292,7 +282,7 @@ void DirectoryWatch::readEvents()
                     selfMoved_ = true;
                     changed();
                 } else if ((e->mask & IN_MOVED_TO) && moveCookie_ != 0 && e->cookie == moveCookie_) {
-                    movedTo_ = parentOf(path_) == QStringLiteral("/") ? "/" + name : parentOf(path_) + "/" + name;
+                    movedTo_ = paths::join(paths::parentOf(path_), name);
                     changed();
                 } else if ((e->mask & IN_DELETE) && name == base) {
                     selfMoved_ = true;
@@ -349,9 +339,7 @@ bool DirectoryWatch::entryExists(const QString& path)
         struct stat st {};
         return ::lstat(native.constData(), &st) == 0;
     };
-    const qsizetype slash = path.lastIndexOf('/');
-    const QString dir = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    return mounts::onLocalFileSystem(dir) ? look() : work::call(look);
+    return mounts::onLocalFileSystem(paths::parentOf(path)) ? look() : work::call(look);
 }
 
 void DirectoryWatch::changed()
