@@ -10,7 +10,6 @@
 #include "platform/forms/HeldInput.h"
 #include "platform/services/MessageBox.h"
 #include "platform/threads/Workers.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -50,9 +49,22 @@ protected:
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(QDir(dir.path()).mkpath("shown"));
         writeIcons(shown, good, bad);
-        ASSERT_TRUE(QDir::setCurrent(shown));
-        initModulesFor(form);
-        showAndPaint(form);
+        countReloads();
+        ASSERT_TRUE(showMainWindow(form, shown));
+    }
+
+    // Counts the watch's reports that reloaded the page, from the outside.
+    void countReloads()
+    {
+        const auto change = form.ShownDirWatch.onChange;
+        form.ShownDirWatch.onChange = [this, change] {
+            const int loads = gridLoadCount();
+            inReport = true;
+            change();
+            inReport = false;
+            if (gridLoadCount() != loads)
+                ++reloads;
+        };
     }
 
     QString selectedName() const
@@ -69,6 +81,8 @@ protected:
     QTemporaryDir dir;
     const QString shown = dir.path() + "/shown";
     MainForm form;
+    int reloads = 0;        // reports of the watch that reloaded the page
+    bool inReport = false;  // a report of the watch is being acted on
 };
 
 // A timer of the test's own that acts while the user-interface thread waits.
@@ -84,8 +98,8 @@ void everyFewMs(QObject* owner, const std::function<void()>& tick)
 TEST_F(LiveRefresh, AWatchReportAndAResizeDuringAWaitRunAfterItEachLoadingOnce)
 {
     open(fileNames(6));
-    const int loadsBefore = GRID_LoadCount();
-    const int reloadsBefore = MAIN_WatchReloads();
+    const int loadsBefore = gridLoadCount();
+    const int reloadsBefore = reloads;
     const int rowsBefore = GRID_Dimensions().rows;
     const int heightBefore = form.window()->height();
     int loadsInside = -1, reloadsInside = -1;
@@ -103,11 +117,11 @@ TEST_F(LiveRefresh, AWatchReportAndAResizeDuringAWaitRunAfterItEachLoadingOnce)
             form.window()->resize(form.window()->width(), form.window()->height() + 120);
             return;
         }
-        if (form.ShownDirWatch.held() || GRID_LoadCount() != loadsBefore) {
+        if (form.ShownDirWatch.held() || gridLoadCount() != loadsBefore) {
             heldInside = form.ShownDirWatch.held();
             resizedInside = form.window()->height() != heightBefore && GRID_Dimensions().rows != rowsBefore;
-            loadsInside = GRID_LoadCount() - loadsBefore;
-            reloadsInside = MAIN_WatchReloads() - reloadsBefore;
+            loadsInside = gridLoadCount() - loadsBefore;
+            reloadsInside = reloads - reloadsBefore;
             release = true;
         }
     });
@@ -123,11 +137,11 @@ TEST_F(LiveRefresh, AWatchReportAndAResizeDuringAWaitRunAfterItEachLoadingOnce)
     EXPECT_EQ(reloadsInside, 0);
     EXPECT_FALSE(resizedInside);  // the resize notification waits too
     // After the wait: the resize's reload and the watch's, one load each, none inside another.
-    ASSERT_TRUE(waitUntil([&] { return MAIN_WatchReloads() == reloadsBefore + 1 && quiet(); }));
+    ASSERT_TRUE(waitUntil([&] { return reloads == reloadsBefore + 1 && quiet(); }));
     settle();
-    EXPECT_EQ(GRID_LoadCount() - loadsBefore, 2);
+    EXPECT_EQ(gridLoadCount() - loadsBefore, 2);
     EXPECT_EQ(form.FileList.listCount(), 7);
-    EXPECT_EQ(GRID_Rows(), GRID_Dimensions().rows);
+    EXPECT_EQ(gridRows(), GRID_Dimensions().rows);
     EXPECT_EQ(selectedName(), fileName(0));
 }
 
@@ -144,7 +158,7 @@ TEST_F(LiveRefresh, KeysTypedDuringAReloadOfItsOwnTakeEffectAfterItInOrder)
     int keptDuring = -1;
     QObject scope;
     everyFewMs(&scope, [&] {
-        if (typed || !GRID_Loading() || MAIN_WatchReloads() == 0)
+        if (typed || !GRID_Loading() || !inReport)
             return;
         typed = true;
         // Alt+D to the directory list, Down to "sub", Enter to open it.
@@ -181,8 +195,8 @@ TEST_F(LiveRefresh, AFileWrittenInTwoPartsOpensNoWindowAndShowsItsPictureWhenWho
     EXPECT_EQ(form.IconImage[0].picture().image(), form.LoadErrorIconImage.picture().image());
     EXPECT_EQ(windows, 0);
     // The writer pauses well past a second, then finishes.
-    const int reloads = MAIN_WatchReloads();
-    ASSERT_TRUE(waitUntil([&] { return MAIN_WatchReloads() > reloads && quiet(); }));  // looked at once still
+    const int reloadsBefore = reloads;
+    ASSERT_TRUE(waitUntil([&] { return reloads > reloadsBefore && quiet(); }));  // looked at once still
     EXPECT_EQ(windows, 0);
     ASSERT_EQ(f.write(whole.mid(whole.size() / 2)), whole.size() - whole.size() / 2);
     f.close();
@@ -229,11 +243,11 @@ TEST_F(LiveRefresh, TheCommandLinesIconStaysSelectedThroughResizesAndTheBadFileL
     ASSERT_EQ(selectedName(), fileName(40));
     for (const QSize by : {QSize(90, 0), QSize(0, 80), QSize(-150, -60), QSize(400, 300)}) {
         SCOPED_TRACE(testing::Message() << by.width() << "," << by.height());
-        const int loads = GRID_LoadCount();
+        const int loads = gridLoadCount();
         form.window()->resize(form.window()->size() + by);
-        ASSERT_TRUE(waitUntil([&] { return GRID_LoadCount() > loads && form.enabled(); }));
+        ASSERT_TRUE(waitUntil([&] { return gridLoadCount() > loads && form.enabled(); }));
         settle();
-        EXPECT_EQ(GRID_LoadCount() - loads, 1);
+        EXPECT_EQ(gridLoadCount() - loads, 1);
         EXPECT_EQ(selectedName(), fileName(40));
         EXPECT_EQ(form.FileLabel.caption(), fileName(40));
     }
@@ -339,9 +353,7 @@ TEST_F(LiveRefresh, TheShownDirectoryMovedElsewhereOrRemovedShowsTheNearestOneAb
     ASSERT_TRUE(QDir(dir.path()).mkpath("away"));
     writeIcons(shown + "/inner", fileNames(2));
     writeIcons(shown, fileNames(1));
-    ASSERT_TRUE(QDir::setCurrent(shown + "/inner"));
-    initModulesFor(form);
-    showAndPaint(form);
+    ASSERT_TRUE(showMainWindow(form, shown + "/inner"));
     ASSERT_EQ(form.FileList.path(), shown + "/inner");
     // Moved into another directory: the name it had leads nowhere; the window goes up.
     ASSERT_TRUE(QDir().rename(shown + "/inner", dir.path() + "/away/inner"));
