@@ -6,6 +6,7 @@
 #include "grid/Grid.h"
 #include "lists/BadFileList.h"
 #include "platform/controls/ListBox.h"
+#include "platform/files/Paths.h"
 #include "platform/forms/FramePacer.h"
 #include "platform/pictures/PageLoad.h"
 #include "platform/base/Seams.h"
@@ -273,7 +274,7 @@ TEST(GridPaths, ASeparatorIsAddedUnlessThePathEndsInOne)
     for (const Case& c : {Case{"/", "/"}, Case{"/tmp", "/tmp/"}, Case{"/a/b", "/a/b/"},
                           Case{"/a/b/", "/a/b/"}, Case{"/media/USB STICK", "/media/USB STICK/"}}) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(MAIN_PathWithSeparator(c.path), QString(c.withSeparator));
+        EXPECT_EQ(rt::paths::withSeparator(c.path), QString(c.withSeparator));
     }
 }
 

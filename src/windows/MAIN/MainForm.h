@@ -145,6 +145,9 @@ private:
     void describePage();
     void showStartIcon();
     void loadPage(int first, int n);
+    void beginPageLoad();
+    void endPageLoad(rt::Control* focused);
+    void setScrollRange(int needed, int columns);
     void loadShownDirectory();
     bool followShownDirectory(const QString& dir);
     // Whether the selected cell's file is there (after catching up with changes); false
@@ -159,9 +162,6 @@ private:
 // True when the current directory can be changed to `path`; the current directory is the
 // same afterwards.
 bool MAIN_DirExists(const QString& path);
-
-// A directory path with the separator after it, unless it already ends in one (a root).
-QString MAIN_PathWithSeparator(const QString& path);
 
 // The one text normalisation of paths compared and copied: surrounding blanks removed.
 // (Folding letter case would be wrong here, where file names are case-sensitive.)

@@ -3,12 +3,19 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Keys.h"
+#include "platform/files/Paths.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Events.h"
 
 #include <algorithm>
 
 namespace {
+
+// Columns of `rows` cells that `count` files fill, the last one perhaps in part.
+int columnsNeeded(int count, int rows)
+{
+    return rows > 0 ? (count + rows - 1) / rows : count;
+}
 
 void restoreFocus(rt::Control* control)
 {
@@ -23,16 +30,40 @@ void restoreFocus(rt::Control* control)
 
 } // namespace
 
-QString MAIN_PathWithSeparator(const QString& path)
+
+// A page goes into the cells with the window disabled, so that no key or click lands in a
+// page half loaded; the scroll bar waits too, and the "no files" text gives way.
+void MainForm::beginPageLoad()
 {
-    return path.endsWith('/') ? path : path + '/';
+    setEnabled(false);
+    IconScroll.setEnabled(false);
+    NoFilesLabel.setVisible(false);
+}
+
+// The page is in: a screen reader is told which, and the window takes input again with the
+// focus where it was.
+void MainForm::endPageLoad(rt::Control* focused)
+{
+    describePage();
+    GridLoadPending = false;
+    setEnabled(true);
+    restoreFocus(focused);
+}
+
+// The scroll bar pages through `needed` columns, `columns` at a time.
+void MainForm::setScrollRange(int needed, int columns)
+{
+    IconScroll.setMin(0);
+    IconScroll.setMax(needed - 1);
+    IconScroll.setSmallChange(1);
+    IconScroll.setLargeChange(columns);
 }
 
 // Puts the files at positions first .. first + n - 1 of the file list into the cells, then
 // selects the first cell and shows its name.
 void MainForm::loadPage(int first, int n)
 {
-    const QString path = MAIN_PathWithSeparator(FileList.path());
+    const QString path = rt::paths::withSeparator(FileList.path());
     IconEntries.assign(static_cast<size_t>(n), IconEntry{});
     for (int i = 0; i < n; ++i)
         IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
@@ -53,9 +84,7 @@ void MainForm::RefreshIconGrid()
     rt::Control* focused = activeControl();
     const int count = FileList.listCount();
     if (count >= 1) {
-        setEnabled(false);
-        IconScroll.setEnabled(false);
-        NoFilesLabel.setVisible(false);
+        beginPageLoad();
         loadPage(0, count > pageSize ? pageSize : count);
     } else {
         GRID_Clear();
@@ -64,10 +93,7 @@ void MainForm::RefreshIconGrid()
         FileLabel.setToolTip(QString());
     }
     SetupIconScroll();
-    describePage();
-    GridLoadPending = false;
-    setEnabled(true);
-    restoreFocus(focused);
+    endPageLoad(focused);
     if (!StartIcon.isEmpty())
         showStartIcon();
 }
@@ -79,7 +105,7 @@ void MainForm::showStartIcon()
     const QString icon = StartIcon;
     StartIcon.clear();
     const qsizetype slash = icon.lastIndexOf(u'/');
-    if (MAIN_PathWithSeparator(FileList.path()) != icon.left(slash + 1))
+    if (rt::paths::withSeparator(FileList.path()) != icon.left(slash + 1))
         return;
     const QString name = icon.mid(slash + 1);
     int position = -1;
@@ -106,16 +132,11 @@ void MainForm::ShowScrollPage()
     rt::Control* focused = activeControl();
     const int count = FileList.listCount();
     if (count > first) {
-        setEnabled(false);
-        IconScroll.setEnabled(false);
-        NoFilesLabel.setVisible(false);
+        beginPageLoad();
         loadPage(first, (count - first) > pageSize ? pageSize : (count - first));
         IconScroll.setEnabled(true);
     }
-    describePage();
-    GridLoadPending = false;
-    setEnabled(true);
-    restoreFocus(focused);
+    endPageLoad(focused);
 }
 
 void MainForm::ShowFileAt(int position, int scroll)
@@ -128,7 +149,7 @@ void MainForm::ShowFileAt(int position, int scroll)
     const GridSize size = GRID_Dimensions();
     const int rows = size.rows, columns = size.columns;
     position = std::clamp(position, 0, count - 1);
-    const int needed = count / rows + (count % rows > 0 ? 1 : 0);
+    const int needed = columnsNeeded(count, rows);
     const bool scrolls = needed > columns;
     int value = scrolls ? std::clamp(scroll, 0, needed - 1) : 0;
     const int column = position / rows;
@@ -138,15 +159,9 @@ void MainForm::ShowFileAt(int position, int scroll)
         value = column - (columns - 1);
 
     rt::Control* focused = activeControl();
-    setEnabled(false);
-    IconScroll.setEnabled(false);
-    NoFilesLabel.setVisible(false);
-    if (scrolls) {
-        IconScroll.setMin(0);
-        IconScroll.setMax(needed - 1);
-        IconScroll.setSmallChange(1);
-        IconScroll.setLargeChange(columns);
-    }
+    beginPageLoad();
+    if (scrolls)
+        setScrollRange(needed, columns);
     // The page is loaded here, not by the scroll bar's change handling.
     if (IconScroll.value() != value) {
         SuppressScrollChange = true;
@@ -156,10 +171,7 @@ void MainForm::ShowFileAt(int position, int scroll)
     loadPage(first, std::min(rows * columns, count - first));
     selectCell(position - first);
     IconScroll.setEnabled(scrolls);
-    describePage();
-    GridLoadPending = false;
-    setEnabled(true);
-    restoreFocus(focused);
+    endPageLoad(focused);
 }
 
 void MainForm::SetupIconScroll()
@@ -169,12 +181,9 @@ void MainForm::SetupIconScroll()
     if (count == 0)
         return;
     const GridSize size = GRID_Dimensions();
-    const int needed = count / size.rows + (count % size.rows > 0 ? 1 : 0);
+    const int needed = columnsNeeded(count, size.rows);
     if (needed > size.columns) {
-        IconScroll.setMin(0);
-        IconScroll.setMax(needed - 1);
-        IconScroll.setSmallChange(1);
-        IconScroll.setLargeChange(size.columns);
+        setScrollRange(needed, size.columns);
         if (IconScroll.value() != 0)
             SuppressScrollChange = true;
         IconScroll.setValue(0);
@@ -194,7 +203,7 @@ void MainForm::describePage()
     }
     const GridSize size = GRID_Dimensions();
     const int rows = size.rows > 0 ? size.rows : 1, columns = size.columns > 0 ? size.columns : 1;
-    const int needed = (count + rows - 1) / rows;
+    const int needed = columnsNeeded(count, rows);
     const int pages = (needed + columns - 1) / columns;
     const int position = IconScroll.enabled() ? IconScroll.value() : 0;
     const int page = std::min(pages, position / columns + 1);

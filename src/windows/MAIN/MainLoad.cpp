@@ -4,6 +4,7 @@
 #include "lists/BadFileList.h"
 #include "look/Bevels.h"
 #include "platform/base/Error.h"
+#include "platform/base/Keys.h"
 #include "platform/files/Directories.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
@@ -120,7 +121,7 @@ void MainForm::DirList_Change()
 
 void MainForm::DirList_KeyPress(int ascii)
 {
-    if (ascii != 13)
+    if (ascii != rt::vk::Return)
         return;
     try {
         DirList.setPath(DirList.list(DirList.listIndex()));
