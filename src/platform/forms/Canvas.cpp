@@ -84,14 +84,41 @@ void Canvas::ensureLayer()
     if (!layer_.isNull() && layer_.deviceIndependentSize().toSize() == want &&
         qFuzzyCompare(layer_.devicePixelRatio(), dpr))
         return;
+    // Left unfilled: only the parts drawn so far are carried over, and only they are read.
     QImage grown(want * dpr, QImage::Format_ARGB32_Premultiplied);
     grown.setDevicePixelRatio(dpr);
-    grown.fill(Qt::transparent);
-    if (!layer_.isNull()) {
+    drawnPx_ &= QRect(QPoint(0, 0), want);
+    if (!layer_.isNull() && !drawnPx_.isEmpty()) {
         QPainter p(&grown);
-        p.drawImage(QPoint(0, 0), layer_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : drawnPx_)
+            p.drawImage(QRectF(r), layer_, QRectF(QRectF(r).topLeft() * layer_.devicePixelRatio(),
+                                                   QRectF(r).size() * layer_.devicePixelRatio()));
     }
     layer_ = std::move(grown);
+}
+
+void Canvas::markDrawn(const QRect& rect)
+{
+    drawnPx_ |= rect;
+    invalidatePx(rect);
+}
+
+QImage Canvas::layer() const
+{
+    QWidget* w = surfaceWidget();
+    const qreal dpr = layer_.isNull() ? (w ? w->devicePixelRatioF() : 1.0) : layer_.devicePixelRatio();
+    QImage out(QSize(std::max(1, clientWidthPx()), std::max(1, clientHeightPx())) * dpr,
+               QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    if (!layer_.isNull()) {
+        QPainter p(&out);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : drawnPx_)
+            p.drawImage(QRectF(r), layer_, QRectF(QRectF(r).topLeft() * dpr, QRectF(r).size() * dpr));
+    }
+    return out;
 }
 
 void Canvas::fillPx(const QRect& rect, const QColor& color)
@@ -104,8 +131,7 @@ void Canvas::fillPx(const QRect& rect, const QColor& color)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(r, color);
     p.end();
-    drawnPx_ |= r;
-    invalidatePx(r);
+    markDrawn(r);
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2, const QColor& color)
@@ -124,7 +150,18 @@ void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colo
         fillPx(QRect(QPoint(px1, from), QPoint(px1 + w - 1, to)), color);
     } else {
         // Slanted lines: Qt's rasteriser, then the end pixel restored to leave it undrawn.
+        // The line's box is cleared first where nothing was drawn, so that it holds no
+        // unwritten pixels once it counts as drawn.
         ensureLayer();
+        const QRect touched = QRect(QPoint(std::min(px1, px2) - w, std::min(py1, py2) - w),
+                                    QPoint(std::max(px1, px2) + w, std::max(py1, py2) + w))
+                                  .intersected(QRect(QPoint(0, 0), layer_.deviceIndependentSize().toSize()));
+        {
+            QPainter clear(&layer_);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : QRegion(touched) - drawnPx_)
+                clear.fillRect(r, Qt::transparent);
+        }
         const QImage before = layer_.copy(QRect(QPoint(px2, py2), QSize(1, 1) * layer_.devicePixelRatio()));
         QPainter p(&layer_);
         p.setPen(QPen(color, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -132,10 +169,7 @@ void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colo
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(px2, py2), before);
         p.end();
-        const QRect touched(QPoint(std::min(px1, px2) - w, std::min(py1, py2) - w),
-                            QPoint(std::max(px1, px2) + w, std::max(py1, py2) + w));
-        drawnPx_ |= touched;
-        invalidatePx(touched);
+        markDrawn(touched);
     }
     currentX_ = x2;
     currentY_ = y2;
@@ -162,9 +196,7 @@ void Canvas::box(double x1, double y1, double x2, double y2, const QColor& color
 
 void Canvas::cls()
 {
-    if (!layer_.isNull())
-        layer_.fill(Qt::transparent);
-    drawnPx_ = QRect();
+    drawnPx_ = QRegion();
     currentX_ = currentY_ = 0;
     if (QWidget* w = surfaceWidget())
         w->update();
@@ -284,10 +316,14 @@ void Canvas::paintSurface(QWidget* widget, const QRect& dirty)
     p.fillRect(dirty, backColor_);
     const QRect clientDirty = dirty.translated(-inset, -inset);
     // The layer only where something is drawn on it: a cell shown during a page load
-    // repaints its own square, where the cleared layer holds nothing to blend.
-    if (!layer_.isNull() && drawnPx_.intersects(clientDirty))
-        p.drawImage(QPoint(inset, inset), layer_);
+    // repaints its own square, where the cleared layer holds nothing to blend. Its drawn
+    // parts are lines a few pixels wide, each blended alone.
     p.translate(inset, inset);
+    if (!layer_.isNull()) {
+        const qreal dpr = layer_.devicePixelRatio();
+        for (const QRect& r : drawnPx_ & clientDirty)
+            p.drawImage(QRectF(r), layer_, QRectF(QRectF(r).topLeft() * dpr, QRectF(r).size() * dpr));
+    }
     for (WindowlessControl* c : windowlessIn(clientDirty))
         if (c->visible() && c->rectPx().intersects(clientDirty))
             c->paint(p);
@@ -306,7 +342,11 @@ void Canvas::paintSurface(QWidget* widget, const QRect& dirty)
 
 void Canvas::surfaceResized()
 {
-    ensureLayer();
+    // A layer with nothing drawn on it is made only when something is drawn.
+    if (drawnPx_.isEmpty())
+        layer_ = QImage();
+    else
+        ensureLayer();
 }
 
 } // namespace rt

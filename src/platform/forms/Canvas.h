@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <vector>
 
@@ -58,8 +59,9 @@ public:
     // Clears everything drawn.
     void cls();
 
-    // The retained drawing layer (tests read pixels from it and from the rendered widget).
-    const QImage& layer() const { return layer_; }
+    // The retained drawing layer as an image of the client area: what was drawn, clear
+    // elsewhere (tests read pixels from it and from the rendered widget).
+    QImage layer() const;
 
     // Windowless children, drawn above the layer in creation order.
     void addWindowless(WindowlessControl* control);
@@ -100,13 +102,17 @@ private:
     int toPx(double v) const;
     void fillPx(const QRect& rect, const QColor& color);
     void ensureLayer();
+    void markDrawn(const QRect& rect);
 
     QColor backColor_ = colors::LightGrey;
     ScaleMode scaleMode_ = ScaleMode::Twips;
     int drawWidth_ = 1;
     double currentX_ = 0, currentY_ = 0;
+    // The layer's pixels hold something only inside drawnPx_, where they were drawn since the
+    // last clear; the rest is never written, read or even touched (no fill of a window-sized
+    // image, no memory behind it), and a paint blends only the drawn parts.
     QImage layer_;
-    QRect drawnPx_;  // bounds of everything drawn on the layer since it was last cleared
+    QRegion drawnPx_;
     WindowlessIndex windowlessIndex_;
     std::vector<Control*> children_;
     std::vector<Control*> readingFirst_;
