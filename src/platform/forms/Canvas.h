@@ -6,10 +6,10 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
-#include <QRegion>
 #include <functional>
 #include <vector>
 
+class QPainter;
 class QWidget;
 
 namespace rt {
@@ -101,18 +101,25 @@ private:
     void deliverPaint();
     int toPx(double v) const;
     void fillPx(const QRect& rect, const QColor& color);
-    void ensureLayer();
-    void markDrawn(const QRect& rect);
 
     QColor backColor_ = colors::LightGrey;
     ScaleMode scaleMode_ = ScaleMode::Twips;
     int drawWidth_ = 1;
     double currentX_ = 0, currentY_ = 0;
-    // The layer's pixels hold something only inside drawnPx_, where they were drawn since the
-    // last clear; the rest is never written, read or even touched (no fill of a window-sized
-    // image, no memory behind it), and a paint blends only the drawn parts.
-    QImage layer_;
-    QRegion drawnPx_;
+    // What was drawn since the last clear, in order: each a rectangle of one colour, or a
+    // picture (a slanted line in its box); a later one hides what it covers, and one wholly
+    // covered is dropped. Nothing of the window's size is held or filled: a paint fills
+    // the visible parts of each, and layer() makes the image only when asked.
+    struct Drawn {
+        QRect rect;    // in pixels of the client area, inside it
+        QColor color;  // of a rectangle
+        QImage picture;
+        QPoint origin;  // the picture's top-left corner
+    };
+    void addDrawn(Drawn d);
+    void paintDrawn(QPainter& p, const QRect& area) const;
+    QRect clientRectPx() const { return QRect(0, 0, clientWidthPx(), clientHeightPx()); }
+    std::vector<Drawn> drawn_;
     WindowlessIndex windowlessIndex_;
     std::vector<Control*> children_;
     std::vector<Control*> readingFirst_;
