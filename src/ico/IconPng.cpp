@@ -1,6 +1,8 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 
 #include <cstdlib>
 
@@ -238,9 +240,16 @@ QString decodePng(Source& src, const Entry& e, QImage& out)
             pos += chunk;
         }
     }
-    QImage img;
-    const bool decoded = kept.isNull() ? img.loadFromData(p, int(walk.end), "PNG") : img.loadFromData(kept, "PNG");
-    if (!decoded || img.isNull())
+    // Qt's PNG decoder itself: a reader told the format and not to guess it asks no
+    // image-format plug-in (loading them all) whether it reads PNG.
+    if (kept.isNull())
+        kept = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(walk.end));
+    QBuffer buffer(&kept);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage img = reader.read();
+    if (img.isNull())
         return frameReason(e, QStringLiteral("PNG frame does not decode"));
     if (img.width() != e.width || img.height() != e.height)
         return frameReason(e, QStringLiteral("PNG frame decodes to %1 x %2, not its header's %3 x %4")
