@@ -67,10 +67,8 @@ void Task::runHere()
 
 // ---- Pool -----------------------------------------------------------------------------
 
-Pool::Pool(int threads)
+Pool::Pool(int threads) : limit_(std::max(1, threads))
 {
-    for (int i = 0; i < std::max(1, threads); ++i)
-        threads_.emplace_back([this] { loop(); });
 }
 
 Pool::~Pool()
@@ -95,8 +93,17 @@ void Pool::submit(std::shared_ptr<Task> task, bool first)
             queue_.push_front(std::move(task));
         else
             queue_.push_back(std::move(task));
+        // A thread more only when the sleeping ones are fewer than the tasks waiting.
+        if (!stopping_ && queue_.size() > size_t(sleeping_) && int(threads_.size()) < limit_)
+            threads_.emplace_back([this] { loop(); });
     }
     wake_.notify_one();
+}
+
+int Pool::started()
+{
+    std::lock_guard lock(mutex_);
+    return int(threads_.size());
 }
 
 void Pool::waitIdle()
@@ -109,7 +116,11 @@ void Pool::loop()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        while (!stopping_ && queue_.empty()) {
+            ++sleeping_;
+            wake_.wait(lock);
+            --sleeping_;
+        }
         if (stopping_)
             return;
         std::shared_ptr<Task> task = std::move(queue_.front());

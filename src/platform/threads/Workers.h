@@ -51,8 +51,9 @@ private:
     QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done
 };
 
-// A fixed set of threads taking tasks in order. The program's pools live until the process
-// ends; nobody joins their threads.
+// Up to a fixed number of threads taking tasks in order, each started only when a task is
+// queued that no idle one can take. The program's pools live until the process ends;
+// nobody joins their threads.
 class Pool {
 public:
     explicit Pool(int threads);
@@ -62,16 +63,20 @@ public:
 
     // `first` puts the task before every queued one (a load that cannot wait for a page).
     void submit(std::shared_ptr<Task> task, bool first = false);
-    int threads() const { return static_cast<int>(threads_.size()); }
+    // The most threads the pool runs, and how many it has started so far.
+    int threads() const { return limit_; }
+    int started();
     // Blocks until nothing is queued or running (tests and benchmarks).
     void waitIdle();
 
 private:
     void loop();
+    const int limit_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<std::shared_ptr<Task>> queue_;
     int running_ = 0;
+    int sleeping_ = 0;  // threads waiting for a task
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
