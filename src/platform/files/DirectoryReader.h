@@ -38,6 +38,27 @@ DirListing readDirectory(const QString& dir);
 std::vector<std::uint32_t> sortedByName(const DirListing& listing,
                                         const std::function<bool(const DirEntry&)>& keep);
 
+// The same order, of which only the first `firstSorted` positions are worked out at once
+// (picked from all and sorted); the rest are sorted on a worker meanwhile, and a position
+// beyond the first ones waits for that sort (it runs on the asking thread if no worker has
+// taken it yet). Every position is exactly what sortedByName gives. Copies share the order.
+class NameOrder {
+public:
+    NameOrder() = default;
+    NameOrder(std::shared_ptr<const DirListing> listing, const std::function<bool(const DirEntry&)>& keep,
+              std::size_t firstSorted);
+    std::size_t size() const;
+    // The position in the listing's entries of the i-th name in order.
+    std::uint32_t at(std::size_t i) const;
+    // Whether every position is known without waiting.
+    bool whole() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
 // Whether a name starts with a dot (hidden, and left out of the lists as the desktop does).
 inline bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
