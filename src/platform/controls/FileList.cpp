@@ -46,6 +46,13 @@ QString FileList::list(int index) const
     return listing_->nameOf(listing_->entries.at(order_.at(static_cast<std::size_t>(index))));
 }
 
+bool FileList::listedAsRegular(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+        return false;
+    return listing_->entries.at(order_.at(static_cast<std::size_t>(index))).isRegular;
+}
+
 void FileList::read(bool fresh)
 {
     listing_ = sharedListing(path_, fresh);

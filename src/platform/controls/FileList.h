@@ -30,6 +30,8 @@ public:
     // them asked for waits for that sort if it has not ended yet.
     static constexpr std::size_t SortedAtOnce = 8192;
     QString list(int index) const;
+    // Whether the directory's listing said that entry is a regular file (not a link).
+    bool listedAsRegular(int index) const;
     // Reads the directory again.
     void refresh();
     bool takesFocus() const override { return false; }

@@ -113,7 +113,7 @@ DirListing readDirectory(const QString& dir)
             out.error = EOVERFLOW;
             break;
         }
-        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), isDirectory(fd, *e)});
+        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), isDirectory(fd, *e), e->d_type == DT_REG});
         out.names.append(e->d_name, size);
     }
     ::closedir(d);

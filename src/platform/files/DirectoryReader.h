@@ -16,6 +16,7 @@ struct DirEntry {
     std::uint32_t offset = 0;  // of the name in DirListing::names
     std::uint16_t size = 0;    // of the name, in bytes
     bool isDir = false;        // a directory, or a link to one
+    bool isRegular = false;    // readdir's type says a regular file (so not a link)
 };
 
 struct DirListing {
