@@ -34,6 +34,8 @@ public:
 
     // False when the task had started already (it then runs to its end, unseen).
     bool cancel();
+    // An answer of false also asks for the user-interface thread's event loop to be woken
+    // when the task is done: only a task someone waits for wakes it, not every one.
     bool done() const;
 
     // Called by a worker.
@@ -48,7 +50,8 @@ private:
     enum class State { Queued, Running, Done, Cancelled };
     mutable std::mutex mutex_;
     State state_ = State::Queued;
-    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done
+    mutable bool watched_ = false;    // someone found it not done
+    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done if watched
 };
 
 // Up to a fixed number of threads taking tasks in order, each started only when a task is
@@ -63,6 +66,9 @@ public:
 
     // `first` puts the task before every queued one (a load that cannot wait for a page).
     void submit(std::shared_ptr<Task> task, bool first = false);
+    // Several tasks at once, in order after every queued one, with one wake-up of the
+    // threads that sleep.
+    void submit(const std::vector<std::shared_ptr<Task>>& tasks);
     // The most threads the pool runs, and how many it has started so far.
     int threads() const { return limit_; }
     int started();
