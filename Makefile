@@ -55,10 +55,11 @@ fuzz: deps
 deb:
 	@JOBS=$(JOBS) bash scripts/build-deb.sh
 
-# The threads that read and decode pictures, under ThreadSanitizer (clang), in build-tsan.
+# The threads that read and decode pictures, sort names and look at entries, under
+# ThreadSanitizer (clang), in build-tsan.
 # The test that runs icotool is left out: clang 14's ThreadSanitizer stops at a fork of a
 # threaded process.
-TSAN_TESTS = page_load_test grid_loading_test
+TSAN_TESTS = page_load_test grid_loading_test directory_reader_test workers_test
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON -DZINTARA_BENCH=OFF \
 	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -80,6 +80,26 @@ TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
     EXPECT_EQ(kinds(l), want);
 }
 
+TEST(ReadDirectory, LinksLookedAtSeveralAtOnceAreWhatTheyAreOneByOne)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    ASSERT_EQ(::mkdir(native(d, "sub").constData(), 0755), 0);
+    touch(d, "plain.ico");
+    std::map<QByteArray, bool> want{{"sub", true}, {"plain.ico", false}};
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray name = "link" + QByteArray::number(i);
+        const char* target = i % 3 == 0 ? "sub" : i % 3 == 1 ? "plain.ico" : "/nowhere/at/all";
+        ASSERT_EQ(::symlink(target, native(d, name).constData()), 0);
+        want[name] = i % 3 == 0;
+    }
+    EXPECT_EQ(kinds(rt::readDirectory(d)), want);
+    EXPECT_EQ(kinds(rt::readDirectory(d, true)), want);
+    const rt::DirListing l = rt::readDirectory(d, true);
+    for (const rt::DirEntry& e : l.entries)
+        EXPECT_EQ(e.isRegular, l.bytesOf(e) == "plain.ico") << std::string(l.bytesOf(e));
+}
+
 TEST(ReadDirectory, ReportsADirectoryThatCannotBeRead)
 {
     QTemporaryDir tmp;

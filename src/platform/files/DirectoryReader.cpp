@@ -32,19 +32,83 @@ bool isDotOrDotDot(const char* n)
 
 // readdir tells the type of most entries; links are followed, and a file system that does
 // not say asks for a stat.
-bool isDirectory(int dirFd, const dirent& e)
+bool typeUntold(unsigned char type) { return type == DT_LNK || type == DT_UNKNOWN; }
+
+bool isDirectoryAt(int dirFd, const char* name)
 {
-    switch (e.d_type) {
-    case DT_DIR:
-        return true;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-        struct stat st {};
-        return ::fstatat(dirFd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    struct stat st {};
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The stats of the entries readdir did not type, shared by the listing's thread and the
+// workers that help it. Each takes the next entry until none is left; once the listing's
+// thread has none left it closes the round and waits for the helpers still inside a stat,
+// so that no helper uses the directory after the listing has closed it.
+struct TypeRound {
+    int dirFd = -1;
+    std::vector<std::string> names;
+    std::vector<char> isDir;
+    std::atomic<size_t> next = 0;
+    std::mutex mutex;
+    std::condition_variable left;
+    int inside = 0;
+    bool closed = false;
+
+    void take()
+    {
+        for (size_t i; (i = next.fetch_add(1)) < names.size();)
+            isDir[i] = isDirectoryAt(dirFd, names[i].c_str());
     }
-    default:
-        return false;
+    void help()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (closed)
+                return;
+            ++inside;
+        }
+        take();
+        std::lock_guard lock(mutex);
+        --inside;
+        left.notify_all();
     }
+    void finish()
+    {
+        take();
+        std::unique_lock lock(mutex);
+        closed = true;
+        left.wait(lock, [this] { return inside == 0; });
+    }
+};
+
+class TypeHelper : public work::Task {
+public:
+    explicit TypeHelper(std::shared_ptr<TypeRound> round) : round_(std::move(round)) {}
+
+protected:
+    void run() override { round_->help(); }
+
+private:
+    std::shared_ptr<TypeRound> round_;
+};
+
+void resolveUntoldTypes(int dirFd, DirListing& out, const std::vector<std::uint32_t>& untold, bool atOnce)
+{
+    auto round = std::make_shared<TypeRound>();
+    round->dirFd = dirFd;
+    round->isDir.assign(untold.size(), 0);
+    for (std::uint32_t i : untold)
+        round->names.emplace_back(out.bytesOf(out.entries[i]));
+    if (atOnce && untold.size() > 1) {
+        work::Pool& pool = work::picturePool();
+        std::vector<std::shared_ptr<work::Task>> helpers;
+        for (size_t i = 1; i < untold.size() && int(i) < pool.threads(); ++i)
+            helpers.push_back(std::make_shared<TypeHelper>(round));
+        pool.submit(helpers);
+    }
+    round->finish();
+    for (size_t k = 0; k < untold.size(); ++k)
+        out.entries[untold[k]].isDir = round->isDir[k] != 0;
 }
 
 bool isAscii(std::string_view s)
@@ -83,7 +147,7 @@ QString DirListing::nameOf(const DirEntry& e) const
     return nameFromBytes(bytesOf(e));
 }
 
-DirListing readDirectory(const QString& dir)
+DirListing readDirectory(const QString& dir, bool statsAtOnce)
 {
     DirListing out;
     const QByteArray native = nameToBytes(dir);
@@ -98,6 +162,7 @@ DirListing readDirectory(const QString& dir)
         ::close(fd);
         return out;
     }
+    std::vector<std::uint32_t> untold;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(d);
@@ -113,9 +178,13 @@ DirListing readDirectory(const QString& dir)
             out.error = EOVERFLOW;
             break;
         }
-        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), isDirectory(fd, *e), e->d_type == DT_REG});
+        if (typeUntold(e->d_type))
+            untold.push_back(std::uint32_t(out.entries.size()));
+        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), e->d_type == DT_DIR, e->d_type == DT_REG});
         out.names.append(e->d_name, size);
     }
+    if (!untold.empty())
+        resolveUntoldTypes(fd, out, untold, statsAtOnce);
     ::closedir(d);
     out.names.shrink_to_fit();
     out.entries.shrink_to_fit();
@@ -277,7 +346,8 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     const bool known = local ? look(st) : work::call([&] { return look(st); });
     if (!fresh && known && cache.listing && cache.dir == dir && sameDirectory(cache.identity, st))
         return cache.listing;
-    auto listing = std::make_shared<const DirListing>(local ? readDirectory(dir) : work::call([dir] { return readDirectory(dir); }));
+    auto listing = std::make_shared<const DirListing>(local ? readDirectory(dir)
+                                                            : work::call([dir] { return readDirectory(dir, true); }));
     if (known && listing->error == 0)
         cache = {dir, st, listing};
     else

@@ -30,8 +30,11 @@ struct DirListing {
 };
 
 // Reads the directory `dir` (a path as the program holds it). Touches no other state, so
-// any thread may call it.
-DirListing readDirectory(const QString& dir);
+// any thread may call it. `statsAtOnce`: the entries whose type readdir does not tell are
+// looked at several at a time on the picture workers, the calling thread taking its share
+// (for a file system that answers slowly: the listing then waits for the slowest of them,
+// not for all of them in a row).
+DirListing readDirectory(const QString& dir, bool statsAtOnce = false);
 
 // The positions in `listing.entries` of the entries that `keep` accepts, sorted by name
 // without regard to letter case (the lower-case names compared; equal ones by their
