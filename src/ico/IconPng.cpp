@@ -137,14 +137,15 @@ bool unfilterRow(int filter, const uchar* in, const uchar* prior, uchar* out, qi
         return true;
     }
     case 3: {
-        // The rounded-down mean: the rounded-up one less the lowest bit of the sum.
-        const __m128i one = _mm_set1_epi8(1);
-        __m128i a = zero;
+        // The rounded-down mean of a and b is ~avg(~a, ~b), avg rounding up. With the left
+        // pixel kept inverted (na = ~a), the next one is x + ~avg(na, ~b), whose inverse is
+        // avg(na, ~b) - x: two instructions from one pixel to the next.
+        const __m128i ones = _mm_set1_epi8(-1);
+        __m128i na = ones;
         for (qint64 i = 0; i < n; i += Bpp) {
-            const __m128i b = loadPixel<Bpp>(prior + i);
-            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-            a = _mm_add_epi8(loadPixel<Bpp>(in + i), mean);
-            storePixel<Bpp>(out + i, a);
+            const __m128i nb = _mm_xor_si128(loadPixel<Bpp>(prior + i), ones);
+            na = _mm_sub_epi8(_mm_avg_epu8(na, nb), loadPixel<Bpp>(in + i));
+            storePixel<Bpp>(out + i, _mm_xor_si128(na, ones));
         }
         return true;
     }
