@@ -76,11 +76,12 @@ deb-clean:
 deps-count:
 	@bash scripts/count-deps.sh
 
-# The threads that read and decode pictures, the directory watch and the waits for workers,
-# under ThreadSanitizer (clang), in build-tsan.
+# The threads that read and decode pictures, sort names and look at entries, the directory
+# watch and the waits for workers, under ThreadSanitizer (clang), in build-tsan.
 # The test that runs icotool is left out: clang 14's ThreadSanitizer stops at a fork of a
 # threaded process.
-TSAN_TESTS = page_load_test grid_loading_test watch_test live_refresh_test directory_watch_test
+TSAN_TESTS = page_load_test grid_loading_test watch_test live_refresh_test directory_watch_test \
+  directory_reader_test workers_test
 tsan: test-deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON $(DEV_FLAGS) -DZINTARA_BENCH=OFF \
 	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null

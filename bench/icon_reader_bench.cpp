@@ -1,7 +1,9 @@
 // Choosing and decoding the picture of one grid cell: our reader against Qt's own ico image
 // plugin, which decodes every frame (QImageReader, jumpToNextImage) before one is picked,
 // and against its floor, the system calls alone of reading the file (open, one read, close).
-// At the end the ratios: ours / Qt's plugin and ours / the floor, by input.
+// OursListed reads a file the listing saw as regular, as a page does (open, one read,
+// close). At the end the ratios: ours / Qt's plugin, ours / the floor and listed / the
+// floor, by input.
 #include "ico/IconReader.h"
 
 #include "IcoWriter.h"
@@ -113,6 +115,20 @@ void Ours(benchmark::State& state, const char* input, int cell, double dpr)
     }
 }
 
+// The same for a file the directory's listing saw as a regular one, as a page reads it.
+void OursListed(benchmark::State& state, const char* input, int cell, double dpr)
+{
+    const QByteArray path = QFile::encodeName(inputs.at(input));
+    for (auto _ : state) {
+        rt::ico::Decoded d = rt::ico::readIconFile(path, cell, dpr, true);
+        if (!d) {
+            state.SkipWithError(d.error.toStdString().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(d.image.constBits());
+    }
+}
+
 void QtPlugin(benchmark::State& state, const char* input, int cell, double dpr)
 {
     const QString path = inputs.at(input);
@@ -158,6 +174,10 @@ BENCHMARK_CAPTURE(Ours, single32_cell32, "single32", 32, 1.0);
 BENCHMARK_CAPTURE(QtPlugin, single32_cell32, "single32", 32, 1.0);
 BENCHMARK_CAPTURE(Ours, png256_cell32, "png256", 32, 1.0);
 BENCHMARK_CAPTURE(QtPlugin, png256_cell32, "png256", 32, 1.0);
+BENCHMARK_CAPTURE(OursListed, multi5_cell32, "multi5", 32, 1.0);
+BENCHMARK_CAPTURE(OursListed, multi7_cell32, "multi7", 32, 1.0);
+BENCHMARK_CAPTURE(OursListed, single32_cell32, "single32", 32, 1.0);
+BENCHMARK_CAPTURE(OursListed, png256_cell32, "png256", 32, 1.0);
 
 // The console's report, then the ratios of the medians (or of the single runs).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -179,7 +199,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-22s %14s %14s\n", "input", "Qt / ours", "ours / floor");
+        std::printf("\n%-22s %14s %14s %16s\n", "input", "Qt / ours", "ours / floor", "listed / floor");
         for (const auto& entry : times_) {
             const std::string& input = entry.first;
             const std::map<std::string, double>& t = entry.second;
@@ -188,8 +208,8 @@ public:
                 return ia == t.end() || ib == t.end() || ib->second <= 0 ? std::string("-")
                                                                          : std::to_string(ia->second / ib->second);
             };
-            std::printf("%-22s %14s %14s\n", input.c_str(), ratio("QtPlugin", "Ours").c_str(),
-                        ratio("Ours", "SyscallFloor").c_str());
+            std::printf("%-22s %14s %14s %16s\n", input.c_str(), ratio("QtPlugin", "Ours").c_str(),
+                        ratio("Ours", "SyscallFloor").c_str(), ratio("OursListed", "SyscallFloor").c_str());
         }
     }
 

@@ -8,6 +8,8 @@ Usage: make_fixtures.py OUTDIR
                       their PNG frame is what the cell shows
   OUTDIR/ico100k      100,000 single-frame 32 x 32 icons
   OUTDIR/other100k    100,000 files that are not icons, and 10 icons
+  OUTDIR/ico300k      300,000 .ico names: hard links to 40 single-frame 32 x 32 icons, so
+                      that the directory costs names, not their bytes
 Only the standard library is used; a directory already complete is left as it is.
 """
 import math
@@ -106,6 +108,16 @@ def main():
     for i in range(10):
         with open(os.path.join(other, "icon%02d.ico" % i), "wb") as f:
             f.write(single[i])
+    many = os.path.join(out, "ico300k")
+    if not os.path.exists(os.path.join(many, ".complete")):
+        os.makedirs(many, exist_ok=True)
+        originals = os.path.join(out, "ico300k-originals")
+        fill(originals, len(single), lambda i: single[i])
+        for i in range(300000):
+            target = os.path.join(many, "icon%06d.ico" % i)
+            if not os.path.exists(target):
+                os.link(os.path.join(originals, "icon%06d.ico" % (i % len(single))), target)
+        open(os.path.join(many, ".complete"), "w").close()
 
 
 if __name__ == "__main__":

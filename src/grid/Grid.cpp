@@ -58,6 +58,23 @@ std::vector<QString> fileNamesOf(const std::vector<IconEntry>& entries)
     return names;
 }
 
+// Which files the directory's listing says are regular ones, where the file list is the
+// one the entries come from.
+std::vector<bool> listedRegularOf(const std::vector<IconEntry>& entries)
+{
+    std::vector<bool> regular(entries.size(), false);
+    const rt::FileList* list = Surface.FileList;
+    if (!list)
+        return regular;
+    const QString dir = list->path().endsWith('/') ? list->path() : list->path() + '/';
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const int at = entries[i].FilePosition;
+        regular[i] = at >= 0 && at < list->listCount() && list->listedAsRegular(at)
+            && entries[i].FileName == dir + list->list(at);
+    }
+    return regular;
+}
+
 } // namespace
 
 void GRID_Init(const GridSurface& surface)
@@ -144,7 +161,7 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         // The runtime reads the page's pictures ahead on every core and paces the screen
         // to its frames; the cells still come one by one, each with its own picture.
         rt::FramePacer pacer(*Surface.IconPicture);
-        rt::PageLoad page(fileNamesOf(entries));
+        rt::PageLoad page(fileNamesOf(entries), listedRegularOf(entries));
         for (int i = 0; i < n; ++i) {
             rt::Image& cell = (*Surface.IconImage)[i];
             const CellPos pos = GRID_CellPos(i);

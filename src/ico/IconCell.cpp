@@ -1,6 +1,12 @@
 #include "ico/IconReaderInternal.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The decoded frame placed in its square cell.
 namespace rt::ico::detail {
@@ -11,6 +17,73 @@ void blit(const QImage& from, QImage& to, int x, int y)
 {
     for (int row = 0; row < from.height(); ++row)
         std::memcpy(to.scanLine(y + row) + x * 4, from.constScanLine(row), size_t(from.width()) * 4);
+}
+
+// `from` made `k` times smaller in each direction (its sides multiples of `k`, k <= 16), each
+// pixel the exact mean of its k x k block, rounded half up; premultiplied ARGB32 in and
+// out. A block's rows are summed first, sixteen bytes of all of them at a time, into 16-bit
+// sums (which hold 16 x 16 x 255), then the pixels of each block in those sums; the mean
+// is a multiplication by the reciprocal, exact for every sum.
+QImage boxDownscale(const QImage& from, int k)
+{
+    const int w = from.width() / k, h = from.height() / k;
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    const int rowBytes = from.width() * 4;
+    const std::uint32_t area = std::uint32_t(k * k);
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 40) + area - 1) / area;
+    thread_local std::vector<std::uint16_t> sums;
+    sums.resize(size_t(rowBytes) + 8);
+    std::uint16_t* const acc = sums.data();
+    for (int y = 0; y < h; ++y) {
+        const uchar* rows[16];
+        for (int r = 0; r < k; ++r)
+            rows[r] = from.constScanLine(y * k + r);
+        int i = 0;
+#if defined(__SSE2__)
+        // Sixteen bytes of the block's rows at a time, summed in registers.
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= rowBytes; i += 16) {
+            __m128i lo = zero, hi = zero;
+            for (int r = 0; r < k; ++r) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + i));
+                lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+                hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), lo);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i + 8), hi);
+        }
+#endif
+        for (; i < rowBytes; ++i) {
+            std::uint16_t sum = 0;
+            for (int r = 0; r < k; ++r)
+                sum = std::uint16_t(sum + rows[r][i]);
+            acc[i] = sum;
+        }
+        uchar* dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const std::uint16_t* block = acc + x * k * 4;
+            std::uint32_t sum[4] = {0, 0, 0, 0};
+            int j = 0;
+#if defined(__SSE2__)
+            __m128i pair = _mm_setzero_si128();  // two pixels' channels
+            for (; j + 2 <= k; j += 2)
+                pair = _mm_add_epi16(pair, _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + j * 4)));
+            pair = _mm_add_epi16(pair, _mm_srli_si128(pair, 8));
+            alignas(16) std::uint16_t lanes[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), pair);
+            for (int c = 0; c < 4; ++c)
+                sum[c] = lanes[c];
+#endif
+            for (; j < k; ++j)
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += block[j * 4 + c];
+            for (int c = 0; c < 4; ++c)
+                dst[x * 4 + c] = uchar(((sum[c] + area / 2) * reciprocal) >> 40);
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -44,8 +117,14 @@ QImage placeInCell(const QImage& frame, int target)
     }
     const int sw = std::max(1, int(std::lround(double(w) * target / extent)));
     const int sh = std::max(1, int(std::lround(double(h) * target / extent)));
-    QImage scaled = frame.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Smaller by a whole factor: the mean of each block, our own and exact; any other
+    // factor by Qt's smooth scaling.
+    const int k = extent / target;
+    const bool byBlocks = extent > target && extent % target == 0 && w % k == 0 && h % k == 0 && k <= 16
+        && frame.format() == QImage::Format_ARGB32_Premultiplied;
+    QImage scaled = byBlocks ? boxDownscale(frame, k)
+                             : frame.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (scaled.isNull())
         return QImage();
     blit(scaled, cell, (target - sw) / 2, (target - sh) / 2);

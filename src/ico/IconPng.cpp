@@ -1,9 +1,16 @@
 #include "ico/IconReaderInternal.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QByteArray>
+#include <QImageReader>
 
 #include <cstdlib>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <libdeflate.h>
 
@@ -79,6 +86,93 @@ private:
 
 // The PNG filters, undone on one row of `n` bytes with `Bpp` bytes a pixel; `prior` is the
 // row above as decoded (zeros above the first). The first pixel has no left neighbour.
+// Up adds whole vectors; Sub, Average and Paeth depend on the pixel to the left, so they
+// go a pixel at a time with its channels side by side in one register.
+#if defined(__SSE2__)
+template <int Bpp>
+__m128i loadPixel(const uchar* p)
+{
+    int v = 0;
+    std::memcpy(&v, p, Bpp);
+    return _mm_cvtsi32_si128(v);
+}
+
+template <int Bpp>
+void storePixel(uchar* p, __m128i v)
+{
+    const int x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, Bpp);
+}
+
+inline __m128i select16(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+inline __m128i abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+template <int Bpp>
+bool unfilterRow(int filter, const uchar* in, const uchar* prior, uchar* out, qint64 n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    switch (filter) {
+    case 0:
+        std::memcpy(out, in, size_t(n));
+        return true;
+    case 1: {
+        __m128i a = zero;
+        for (qint64 i = 0; i < n; i += Bpp) {
+            a = _mm_add_epi8(loadPixel<Bpp>(in + i), a);
+            storePixel<Bpp>(out + i, a);
+        }
+        return true;
+    }
+    case 2: {
+        qint64 i = 0;
+        for (; i + 16 <= n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(prior + i))));
+        for (; i < n; ++i)
+            out[i] = uchar(in[i] + prior[i]);
+        return true;
+    }
+    case 3: {
+        // The rounded-down mean of a and b is ~avg(~a, ~b), avg rounding up. With the left
+        // pixel kept inverted (na = ~a), the next one is x + ~avg(na, ~b), whose inverse is
+        // avg(na, ~b) - x: two instructions from one pixel to the next.
+        const __m128i ones = _mm_set1_epi8(-1);
+        __m128i na = ones;
+        for (qint64 i = 0; i < n; i += Bpp) {
+            const __m128i nb = _mm_xor_si128(loadPixel<Bpp>(prior + i), ones);
+            na = _mm_sub_epi8(_mm_avg_epu8(na, nb), loadPixel<Bpp>(in + i));
+            storePixel<Bpp>(out + i, _mm_xor_si128(na, ones));
+        }
+        return true;
+    }
+    case 4: {
+        // In 16-bit lanes: p = a + b - c, so |p - a| = |b - c|, |p - b| = |a - c| and
+        // |p - c| = |(b - c) + (a - c)|; ties go to a, then b.
+        __m128i a = zero, c = zero;
+        for (qint64 i = 0; i < n; i += Bpp) {
+            const __m128i b = _mm_unpacklo_epi8(loadPixel<Bpp>(prior + i), zero);
+            const __m128i toA = _mm_sub_epi16(b, c), toB = _mm_sub_epi16(a, c);
+            const __m128i pa = abs16(toA), pb = abs16(toB), pc = abs16(_mm_add_epi16(toA, toB));
+            const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+            const __m128i nearest =
+                select16(_mm_cmpeq_epi16(smallest, pa), a, select16(_mm_cmpeq_epi16(smallest, pb), b, c));
+            const __m128i d = _mm_add_epi8(loadPixel<Bpp>(in + i), _mm_packus_epi16(nearest, zero));
+            storePixel<Bpp>(out + i, d);
+            a = _mm_unpacklo_epi8(d, zero);
+            c = b;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+#else
 template <int Bpp>
 bool unfilterRow(int filter, const uchar* in, const uchar* prior, uchar* out, qint64 n)
 {
@@ -114,6 +208,7 @@ bool unfilterRow(int filter, const uchar* in, const uchar* prior, uchar* out, qi
         return false;
     }
 }
+#endif
 
 bool crcAgrees(const uchar* chunk, qint64 length)
 {
@@ -239,9 +334,16 @@ QString decodePng(Source& src, const Entry& e, QImage& out)
             pos += chunk;
         }
     }
-    QImage img;
-    const bool decoded = kept.isNull() ? img.loadFromData(p, int(walk.end), "PNG") : img.loadFromData(kept, "PNG");
-    if (!decoded || img.isNull())
+    // Qt's PNG decoder itself: a reader told the format and not to guess it asks no
+    // image-format plug-in (loading them all) whether it reads PNG.
+    if (kept.isNull())
+        kept = QByteArray::fromRawData(reinterpret_cast<const char*>(p), qsizetype(walk.end));
+    QBuffer buffer(&kept);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage img = reader.read();
+    if (img.isNull())
         return frameReason(e, QCoreApplication::translate("IconReader", "PNG frame does not decode"));
     if (img.width() != e.width || img.height() != e.height)
         return frameReason(e, QCoreApplication::translate("IconReader", "PNG frame decodes to %1 x %2, not its header's %3 x %4")

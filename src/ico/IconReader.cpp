@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -126,12 +127,47 @@ QString describeErrno(int e)
     }
 }
 
-Decoded readFile(const QByteArray& native, Target target)
+// A name the listing saw as a regular file: open, one read at the start, close; the size is
+// asked only when the read fills the buffer. Empty when the name turns out to be something
+// else now (a link, a FIFO, a directory...), which the careful way then tells about.
+std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target target)
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == ENOENT || errno == EACCES || errno == EPERM ? std::optional(fail(describeErrno(errno)))
+                                                                      : std::nullopt;
+    uchar* const buffer = FileSource::wholeFileBuffer();
+    ssize_t got;
+    do
+        got = ::pread(fd, buffer, size_t(WholeFileBytes), 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // A read of a regular file that stops short has reached its end.
+    qint64 size = got;
+    if (got == WholeFileBytes) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        size = std::max(qint64(st.st_size), qint64(got));
+    }
+    FileSource src(fd, size, got);
+    return decode(src, target);
+}
+
+Decoded readFile(const QByteArray& native, Target target, bool listedRegular = false)
 {
     if (native.isEmpty())
         return fail(QCoreApplication::translate("IconReader", "no file name"));
     if (native.contains('\0'))
         return fail(QCoreApplication::translate("IconReader", "the file name is not valid"));
+    if (listedRegular)
+        if (std::optional<Decoded> d = readListedRegularFile(native, target))
+            return std::move(*d);
 
     // Look before opening, so that a FIFO or a device is never opened at all; look again at
     // what was opened, in case the name changed hands in between.
@@ -168,9 +204,9 @@ Decoded decodeMemory(const uchar* data, qsizetype size, Target target)
 
 } // namespace
 
-Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr)
+Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, bool listedRegular)
 {
-    return readFile(path, Target{false, cellSize, dpr, 0});
+    return readFile(path, Target{false, cellSize, dpr, 0}, listedRegular);
 }
 
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)

@@ -47,7 +47,16 @@ inline constexpr qint64 WholeFileBytes = 64 * 1024;
 // Opens regular files only (a FIFO or device named x.ico is refused without being opened)
 // and reads a small file whole, a large one by its header, directory, frame headers and
 // the frame it draws. `path` is the file's name as the file system has it, in bytes.
-Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0);
+//
+// `listedRegular`: the directory's listing said the name is a regular file (not a link).
+// Such a file is opened without a look first and read with one read at its start; only a
+// read that fills the whole-file buffer asks for its size. What took the name's place since
+// cannot block or be read: the open neither follows a link nor waits (a FIFO or device
+// opens at once, a socket not at all), a FIFO refuses a read at an offset, so its data
+// stays in it, and then, as for a read that fills the buffer, the file is looked at before
+// anything is taken from it; only someone allowed to make device nodes could put a
+// device there. The answers are the same as without the hint.
+Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0, bool listedRegular = false);
 
 // The same for icon bytes in memory; needs no QGuiApplication.
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize = 32, qreal dpr = 1.0);

@@ -81,6 +81,10 @@ private:
 class FileSource final : public Source {
 public:
     FileSource(int fd, qint64 size);
+    // The first `held` bytes (all of a small file) were read already into wholeFileBuffer().
+    FileSource(int fd, qint64 size, qint64 held);
+    // This thread's buffer of WholeFileBytes, which a small file is read into.
+    static uchar* wholeFileBuffer();
     ~FileSource() override;
     const QString& error() const { return error_; }
 

@@ -39,13 +39,22 @@ const uchar* MemorySource::read(qint64 off, qint64 len, QString& err)
     return data_ + off;
 }
 
+uchar* FileSource::wholeFileBuffer()
+{
+    thread_local const std::unique_ptr<uchar[]> small(new uchar[WholeFileBytes]);
+    return small.get();
+}
+
 FileSource::FileSource(int fd, qint64 size) : Source(size), fd_(fd)
 {
     if (size <= WholeFileBytes) {
-        thread_local const std::unique_ptr<uchar[]> small(new uchar[WholeFileBytes]);
-        data_ = small.get();
+        data_ = wholeFileBuffer();
         fetch(0, size);
     }
+}
+
+FileSource::FileSource(int fd, qint64 size, qint64 held) : Source(size), fd_(fd), data_(wholeFileBuffer()), held_(held)
+{
 }
 
 FileSource::~FileSource() { ::close(fd_); }
@@ -71,8 +80,9 @@ void FileSource::prefetch(qint64 off, qint64 len)
 
 bool FileSource::fetch(qint64 off, qint64 len)
 {
-    // A small file is held whole from the start, so only large files come here again.
-    if (data_ == nullptr || data_ == own_.get()) {
+    // A small file is held whole from the start, so only large files come here again, and
+    // they read into a buffer of their own (their start may be in the thread's).
+    if (size() > WholeFileBytes) {
         if (len > ownCapacity_) {
             own_.reset(new uchar[size_t(len)]);
             ownCapacity_ = len;

@@ -1511,6 +1511,116 @@ TEST_F(IconReader, ReadsOnlyTheHeaderDirectoryAndTheChosenFrame)
     }
 }
 
+// ---- PNG rows and downscaled frames --------------------------------------------------------
+
+// A PNG stream of 8-bit rows of `channels` (3: RGB, 4: RGBA) whose filter bytes take every
+// filter in turn and whose other bytes are noise: any bytes are valid filtered data.
+QByteArray everyFilterPng(int side, int channels, quint32 seed)
+{
+    QByteArray raw;
+    quint32 s = seed;
+    for (int y = 0; y < side; ++y) {
+        raw += char(y % 5);
+        for (int i = 0; i < side * channels; ++i) {
+            s = s * 1664525u + 1013904223u;
+            raw += char(s >> 24);
+        }
+    }
+    auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray c(4, 0);
+        putBe32(c, 0, quint32(data.size()));
+        const QByteArray body = QByteArray(type, 4) + data;
+        QByteArray crc(4, 0);
+        putBe32(crc, 0, crc32(body));
+        return c + body + crc;
+    };
+    QByteArray ihdr(13, 0);
+    putBe32(ihdr, 0, quint32(side));
+    putBe32(ihdr, 4, quint32(side));
+    ihdr[8] = 8;
+    ihdr[9] = char(channels == 4 ? 6 : 2);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", qCompress(raw, 6).mid(4))
+        + chunk("IEND", {});
+}
+
+TEST_F(IconReader, PngRowsOfEveryFilterDecodeAsQtDecodesThem)
+{
+    // Widths of one pixel, of an odd number of bytes, and of several vectors and more.
+    for (const int channels : {3, 4})
+        for (const int side : {1, 3, 5, 17, 64}) {
+            SCOPED_TRACE(testing::Message() << channels << " channels, " << side << " px");
+            const QByteArray stream = everyFilterPng(side, channels, quint32(side * 31 + channels));
+            const QImage want = QImage::fromData(stream, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_FALSE(want.isNull());
+            const Decoded d = decodeBoth(iconOf({{stream, side, side, 32}}), side);
+            ASSERT_TRUE(d) << d.error.toStdString();
+            int wrong = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    wrong += d.image.pixel(x, y) != want.pixel(x, y);
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
+// A frame made smaller by a whole factor is the mean of each block of its pixels, rounded
+// (premultiplied, channel by channel), which is within 1 of Qt's smooth scaling of it in
+// every channel; other factors are Qt's smooth scaling itself.
+TEST_F(IconReader, WholeFactorDownscalesAreTheBlockMeansWithinOneOfQtsSmoothScaling)
+{
+    QImage seeThrough = noise(256, 256, 11);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            if ((x / 9 + y / 7) % 3 != 0)
+                seeThrough.setPixel(x, y, (seeThrough.pixel(x, y) & 0x00ffffffu) | (quint32((x * 5 + y * 3) & 0xff) << 24));
+    struct Case {
+        const char* name;
+        Frame frame;
+        int cell;
+        qreal dpr;
+    };
+    const Case cases[] = {
+        {"PNG 256 to 32: by 8", png(seeThrough), 32, 1.0},
+        {"PNG 256 to 64 (dpr 2): by 4", png(seeThrough), 32, 2.0},
+        {"PNG 256 to 16: by 16", png(seeThrough), 16, 1.0},
+        {"PNG 256 x 128 to 32 x 16: by 8", png(seeThrough.copy(0, 0, 256, 128)), 32, 1.0},
+        {"bitmap 48 to 16: by 3", bmp(seeThrough.copy(0, 0, 48, 48), 32), 16, 1.0},
+        {"bitmap 64 to 32: by 2", bmp(seeThrough.copy(0, 0, 64, 64), 32), 32, 1.0},
+        {"PNG 250 to 50: by 5", png(seeThrough.copy(0, 0, 250, 250)), 50, 1.0},
+        {"PNG 256 to 40 (dpr 1.25): Qt's", png(seeThrough), 32, 1.25},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QByteArray bytes = iconBytes({k.frame});
+        const int extent = std::max(k.frame.image.width(), k.frame.image.height());
+        // The frame as the reader has it, unscaled and centred in a square.
+        const Decoded whole = decodeBoth(bytes, extent);
+        ASSERT_TRUE(whole) << whole.error.toStdString();
+        const Decoded d = decodeBoth(bytes, k.cell, k.dpr);
+        ASSERT_TRUE(d) << d.error.toStdString();
+        const int target = d.image.width();
+        const QImage qt = whole.image.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const int f = extent / target;
+        const bool byBlocks = extent % target == 0;
+        int notMean = 0, farFromQt = 0;
+        for (int y = 0; y < target; ++y)
+            for (int x = 0; x < target; ++x)
+                for (int c = 0; c < 32; c += 8) {
+                    const int got = int((d.image.pixel(x, y) >> c) & 0xff);
+                    farFromQt += std::abs(got - int((qt.pixel(x, y) >> c) & 0xff)) > 1;
+                    if (!byBlocks)
+                        continue;
+                    int sum = 0;
+                    for (int j = 0; j < f; ++j)
+                        for (int i = 0; i < f; ++i)
+                            sum += int((whole.image.pixel(x * f + i, y * f + j) >> c) & 0xff);
+                    notMean += got != (sum + f * f / 2) / (f * f);
+                }
+        EXPECT_EQ(notMean, 0);
+        EXPECT_EQ(farFromQt, 0);
+    }
+}
+
 // ---- inputs that once went wrong ----------------------------------------------------------
 
 // Every file of tests/fixtures/ico-regress ends in a clean failure or a correct picture,

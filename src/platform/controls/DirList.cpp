@@ -8,7 +8,11 @@
 #include "platform/files/Paths.h"
 #include "platform/services/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -42,6 +46,38 @@ private:
 };
 
 namespace {
+// A folder icon of the directory lists, looked up once for all of them: the desktop icon
+// theme's, as the style shows it, where the theme has one; else the style's own picture,
+// read by Qt's PNG decoder alone (the style's way would load every image-format plug-in
+// first, to ask each whether it reads PNG). "hicolor" is no desktop's choice but every
+// theme's fallback, which holds programs' icons and no folders: it is not searched.
+QIcon lookUpFolderIcon(QStyle::StandardPixmap which, const QString& themeName, const QString& picture)
+{
+    QStyle* style = QApplication::style();
+    const QString theme = QIcon::themeName();
+    if (QGuiApplication::desktopSettingsAware() && !theme.isEmpty() && theme != u"hicolor"
+        && QIcon::hasThemeIcon(themeName))
+        return style->standardIcon(which);
+    QImageReader reader(QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + picture, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? style->standardIcon(which) : QIcon(QPixmap::fromImage(image));
+}
+
+const QIcon& openFolderIcon()
+{
+    static const QIcon icon = lookUpFolderIcon(QStyle::SP_DirOpenIcon, QStringLiteral("folder-open"),
+                                               QStringLiteral("diropen-16.png"));
+    return icon;
+}
+
+const QIcon& closedFolderIcon()
+{
+    static const QIcon icon = lookUpFolderIcon(QStyle::SP_DirClosedIcon, QStringLiteral("folder"),
+                                               QStringLiteral("dirclosed-16.png"));
+    return icon;
+}
+
 class IndentDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -199,8 +235,8 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing, bool reveal)
     subdirs_ = subdirsIn(l);
 
     list_->clear();
-    const QIcon open = list_->style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = list_->style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon& open = openFolderIcon();
+    const QIcon& closed = closedFolderIcon();
     auto add = [this](const QIcon& icon, const QString& text, int depth) {
         auto* item = new QListWidgetItem(icon, shownText(text));
         item->setData(DirListWidget::DepthRole, depth);

@@ -3,6 +3,8 @@
 #include "platform/files/DirectoryReader.h"
 #include "platform/files/Directories.h"
 
+#include <stdexcept>
+
 namespace rt {
 
 FileList::FileList(Canvas* container, QString name) : Control(container, std::move(name))
@@ -39,7 +41,16 @@ void FileList::refresh()
 
 QString FileList::list(int index) const
 {
-    return listing_->nameOf(listing_->entries.at(order_.at(static_cast<size_t>(index))));
+    if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+        throw std::out_of_range("FileList::list");
+    return listing_->nameOf(listing_->entries.at(order_.at(static_cast<std::size_t>(index))));
+}
+
+bool FileList::listedAsRegular(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+        return false;
+    return listing_->entries.at(order_.at(static_cast<std::size_t>(index))).isRegular;
 }
 
 void FileList::read(bool fresh)
@@ -47,10 +58,10 @@ void FileList::read(bool fresh)
     listing_ = sharedListing(path_, fresh);
     const NamePattern pattern(pattern_);
     const DirListing& l = *listing_;
-    order_ = sortedByName(l, [&](const DirEntry& e) {
+    order_ = NameOrder(listing_, [&](const DirEntry& e) {
         const std::string_view name = l.bytesOf(e);
         return !e.isDir && !isHiddenName(name) && pattern.matches(name);
-    });
+    }, SortedAtOnce);
 }
 
 } // namespace rt

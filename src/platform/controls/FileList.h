@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/files/DirectoryReader.h"
 #include "platform/forms/Control.h"
 
 #include <QString>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace rt {
-
-struct DirListing;
 
 // The entries of a directory that match a pattern ("*.ico", without regard to letter
 // case) and are not directories after following links: regular files, links to them, and
@@ -26,7 +25,13 @@ public:
     // Throws rt::Error when the directory cannot be read.
     void setPath(const QString& path);
     int listCount() const { return static_cast<int>(order_.size()); }
+    // The first names in order are known as soon as the directory is read, enough for a
+    // page of any screen; the others are sorted on a worker meanwhile, and the first of
+    // them asked for waits for that sort if it has not ended yet.
+    static constexpr std::size_t SortedAtOnce = 8192;
     QString list(int index) const;
+    // Whether the directory's listing said that entry is a regular file (not a link).
+    bool listedAsRegular(int index) const;
     // Reads the directory again.
     void refresh();
     bool takesFocus() const override { return false; }
@@ -37,7 +42,7 @@ private:
     QString pattern_ = QStringLiteral("*.*");
     QString path_;
     std::shared_ptr<const DirListing> listing_;
-    std::vector<std::uint32_t> order_;  // positions in the listing, in list order
+    NameOrder order_;  // positions in the listing, in list order
 };
 
 } // namespace rt

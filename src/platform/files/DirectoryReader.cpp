@@ -7,9 +7,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,19 +32,83 @@ bool isDotOrDotDot(const char* n)
 
 // readdir tells the type of most entries; links are followed, and a file system that does
 // not say asks for a stat.
-bool isDirectory(int dirFd, const dirent& e)
+bool typeUntold(unsigned char type) { return type == DT_LNK || type == DT_UNKNOWN; }
+
+bool isDirectoryAt(int dirFd, const char* name)
 {
-    switch (e.d_type) {
-    case DT_DIR:
-        return true;
-    case DT_LNK:
-    case DT_UNKNOWN: {
-        struct stat st {};
-        return ::fstatat(dirFd, e.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    struct stat st {};
+    return ::fstatat(dirFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The stats of the entries readdir did not type, shared by the listing's thread and the
+// workers that help it. Each takes the next entry until none is left; once the listing's
+// thread has none left it closes the round and waits for the helpers still inside a stat,
+// so that no helper uses the directory after the listing has closed it.
+struct TypeRound {
+    int dirFd = -1;
+    std::vector<std::string> names;
+    std::vector<char> isDir;
+    std::atomic<size_t> next = 0;
+    std::mutex mutex;
+    std::condition_variable left;
+    int inside = 0;
+    bool closed = false;
+
+    void take()
+    {
+        for (size_t i; (i = next.fetch_add(1)) < names.size();)
+            isDir[i] = isDirectoryAt(dirFd, names[i].c_str());
     }
-    default:
-        return false;
+    void help()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (closed)
+                return;
+            ++inside;
+        }
+        take();
+        std::lock_guard lock(mutex);
+        --inside;
+        left.notify_all();
     }
+    void finish()
+    {
+        take();
+        std::unique_lock lock(mutex);
+        closed = true;
+        left.wait(lock, [this] { return inside == 0; });
+    }
+};
+
+class TypeHelper : public work::Task {
+public:
+    explicit TypeHelper(std::shared_ptr<TypeRound> round) : round_(std::move(round)) {}
+
+protected:
+    void run() override { round_->help(); }
+
+private:
+    std::shared_ptr<TypeRound> round_;
+};
+
+void resolveUntoldTypes(int dirFd, DirListing& out, const std::vector<std::uint32_t>& untold, bool atOnce)
+{
+    auto round = std::make_shared<TypeRound>();
+    round->dirFd = dirFd;
+    round->isDir.assign(untold.size(), 0);
+    for (std::uint32_t i : untold)
+        round->names.emplace_back(out.bytesOf(out.entries[i]));
+    if (atOnce && untold.size() > 1) {
+        work::Pool& pool = work::picturePool();
+        std::vector<std::shared_ptr<work::Task>> helpers;
+        for (size_t i = 1; i < untold.size() && int(i) < pool.threads(); ++i)
+            helpers.push_back(std::make_shared<TypeHelper>(round));
+        pool.submit(helpers);
+    }
+    round->finish();
+    for (size_t k = 0; k < untold.size(); ++k)
+        out.entries[untold[k]].isDir = round->isDir[k] != 0;
 }
 
 bool isAscii(std::string_view s)
@@ -80,7 +147,7 @@ QString DirListing::nameOf(const DirEntry& e) const
     return nameFromBytes(bytesOf(e));
 }
 
-DirListing readDirectory(const QString& dir)
+DirListing readDirectory(const QString& dir, bool statsAtOnce)
 {
     DirListing out;
     const QByteArray native = nameToBytes(dir);
@@ -95,6 +162,7 @@ DirListing readDirectory(const QString& dir)
         ::close(fd);
         return out;
     }
+    std::vector<std::uint32_t> untold;
     for (;;) {
         errno = 0;
         const dirent* e = ::readdir(d);
@@ -110,50 +178,156 @@ DirListing readDirectory(const QString& dir)
             out.error = EOVERFLOW;
             break;
         }
-        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), isDirectory(fd, *e)});
+        if (typeUntold(e->d_type))
+            untold.push_back(std::uint32_t(out.entries.size()));
+        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), e->d_type == DT_DIR, e->d_type == DT_REG});
         out.names.append(e->d_name, size);
     }
+    if (!untold.empty())
+        resolveUntoldTypes(fd, out, untold, statsAtOnce);
     ::closedir(d);
     out.names.shrink_to_fit();
     out.entries.shrink_to_fit();
     return out;
 }
 
+// ---- the order by name -------------------------------------------------------------------
+
+// The entries picked, their sort keys back to back, and their order as indexes into
+// `picked`; the first `prefix` of `byKey` are final once made, the rest once `restDone`.
+struct NameOrder::State {
+    std::shared_ptr<const DirListing> listing;
+    std::vector<std::uint32_t> picked;
+    std::u16string keys;
+    std::vector<std::uint32_t> keyStart;
+    std::vector<std::uint32_t> byKey;
+    std::size_t prefix = 0;
+
+    std::mutex mutex;
+    std::condition_variable sorted;
+    std::atomic<bool> restDone = false;
+    std::shared_ptr<work::Task> rest;
+
+    std::u16string_view keyOf(std::uint32_t k) const
+    {
+        return std::u16string_view(keys.data() + keyStart[k], keyStart[k + 1] - keyStart[k]);
+    }
+    // The lower-case names, then their bytes; a listing holds each name once, and the
+    // index settles even a name listed twice, so that the order is one and the same
+    // however it is sorted.
+    bool before(std::uint32_t a, std::uint32_t b) const
+    {
+        if (const int c = keyOf(a).compare(keyOf(b)); c != 0)
+            return c < 0;
+        const DirListing& l = *listing;
+        if (const int c = l.bytesOf(l.entries[picked[a]]).compare(l.bytesOf(l.entries[picked[b]])); c != 0)
+            return c < 0;
+        return a < b;
+    }
+    void sortRest()
+    {
+        std::sort(byKey.begin() + std::ptrdiff_t(prefix), byKey.end(),
+                  [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
+        finish();
+    }
+    void finish()
+    {
+        std::u16string().swap(keys);
+        std::vector<std::uint32_t>().swap(keyStart);
+        releaseFreedMemory(listing->entries.size());
+        {
+            std::lock_guard lock(mutex);
+            restDone = true;
+        }
+        sorted.notify_all();
+    }
+};
+
+namespace {
+class SortRestTask : public work::Task {
+public:
+    explicit SortRestTask(std::weak_ptr<NameOrder::State> state) : state_(std::move(state)) {}
+
+protected:
+    void run() override
+    {
+        // An order dropped before its rest was sorted needs it no more.
+        if (const std::shared_ptr<NameOrder::State> s = state_.lock())
+            s->sortRest();
+    }
+
+private:
+    std::weak_ptr<NameOrder::State> state_;
+};
+} // namespace
+
+NameOrder::NameOrder(std::shared_ptr<const DirListing> listing, const std::function<bool(const DirEntry&)>& keep,
+                     std::size_t firstSorted)
+    : state_(std::make_shared<State>())
+{
+    State& s = *state_;
+    s.listing = std::move(listing);
+    const DirListing& l = *s.listing;
+    for (std::uint32_t i = 0; i < l.entries.size(); ++i)
+        if (keep(l.entries[i]))
+            s.picked.push_back(i);
+    const std::size_t n = s.picked.size();
+    s.keyStart.reserve(n + 1);
+    for (std::uint32_t i : s.picked) {
+        s.keyStart.push_back(std::uint32_t(s.keys.size()));
+        appendKey(l.bytesOf(l.entries[i]), s.keys);
+    }
+    s.keyStart.push_back(std::uint32_t(s.keys.size()));
+    s.byKey.resize(n);
+    for (std::uint32_t k = 0; k < n; ++k)
+        s.byKey[k] = k;
+    auto before = [&s](std::uint32_t a, std::uint32_t b) { return s.before(a, b); };
+    // A few more than asked before the rest is worth its own sort.
+    if (n <= firstSorted + firstSorted / 2) {
+        std::sort(s.byKey.begin(), s.byKey.end(), before);
+        s.prefix = n;
+        s.finish();
+        return;
+    }
+    const auto cut = s.byKey.begin() + std::ptrdiff_t(firstSorted);
+    std::nth_element(s.byKey.begin(), cut, s.byKey.end(), before);
+    std::sort(s.byKey.begin(), cut, before);
+    s.prefix = firstSorted;
+    s.rest = std::make_shared<SortRestTask>(state_);
+    work::callPool().submit(s.rest);
+}
+
+std::size_t NameOrder::size() const
+{
+    return state_ ? state_->picked.size() : 0;
+}
+
+bool NameOrder::whole() const
+{
+    return !state_ || state_->restDone;
+}
+
+std::uint32_t NameOrder::at(std::size_t i) const
+{
+    State& s = *state_;
+    if (i >= s.prefix && !s.restDone) {
+        s.rest->runHere();
+        std::unique_lock lock(s.mutex);
+        s.sorted.wait(lock, [&] { return s.restDone.load(); });
+    }
+    return s.picked[s.byKey[i]];
+}
+
 std::vector<std::uint32_t> sortedByName(const DirListing& listing,
                                         const std::function<bool(const DirEntry&)>& keep)
 {
-    std::vector<std::uint32_t> picked;
-    for (std::uint32_t i = 0; i < listing.entries.size(); ++i)
-        if (keep(listing.entries[i]))
-            picked.push_back(i);
-
-    std::vector<std::uint32_t> order(picked.size());
-    {
-        std::u16string keys;
-        std::vector<std::uint32_t> keyStart;
-        keyStart.reserve(picked.size() + 1);
-        for (std::uint32_t i : picked) {
-            keyStart.push_back(std::uint32_t(keys.size()));
-            appendKey(listing.bytesOf(listing.entries[i]), keys);
-        }
-        keyStart.push_back(std::uint32_t(keys.size()));
-        auto keyOf = [&](std::uint32_t k) {
-            return std::u16string_view(keys.data() + keyStart[k], keyStart[k + 1] - keyStart[k]);
-        };
-        std::vector<std::uint32_t> byKey(picked.size());
-        for (std::uint32_t k = 0; k < byKey.size(); ++k)
-            byKey[k] = k;
-        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) {
-            const int c = keyOf(a).compare(keyOf(b));
-            if (c != 0)
-                return c < 0;
-            return listing.bytesOf(listing.entries[picked[a]]) < listing.bytesOf(listing.entries[picked[b]]);
-        });
-        for (std::size_t k = 0; k < byKey.size(); ++k)
-            order[k] = picked[byKey[k]];
-    }
-    releaseFreedMemory(listing.entries.size());
-    return order;
+    // A listing the order only borrows: it is sorted whole, before this returns.
+    const NameOrder order(std::shared_ptr<const DirListing>(&listing, [](const DirListing*) {}), keep,
+                          std::numeric_limits<std::size_t>::max() / 2);
+    std::vector<std::uint32_t> out(order.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = order.at(i);
+    return out;
 }
 
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
@@ -172,7 +346,8 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     const bool known = local ? look(st) : work::call([&] { return look(st); });
     if (!fresh && known && cache.listing && cache.dir == dir && sameDirectory(cache.identity, st))
         return cache.listing;
-    auto listing = std::make_shared<const DirListing>(local ? readDirectory(dir) : work::call([dir] { return readDirectory(dir); }));
+    auto listing = std::make_shared<const DirListing>(local ? readDirectory(dir)
+                                                            : work::call([dir] { return readDirectory(dir, true); }));
     if (known && listing->error == 0)
         cache = {dir, st, listing};
     else

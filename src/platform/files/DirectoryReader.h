@@ -16,6 +16,7 @@ struct DirEntry {
     std::uint32_t offset = 0;  // of the name in DirListing::names
     std::uint16_t size = 0;    // of the name, in bytes
     bool isDir = false;        // a directory, or a link to one
+    bool isRegular = false;    // readdir's type says a regular file (so not a link)
 };
 
 struct DirListing {
@@ -29,14 +30,38 @@ struct DirListing {
 };
 
 // Reads the directory `dir` (a path as the program holds it). Touches no other state, so
-// any thread may call it.
-DirListing readDirectory(const QString& dir);
+// any thread may call it. `statsAtOnce`: the entries whose type readdir does not tell are
+// looked at several at a time on the picture workers, the calling thread taking its share
+// (for a file system that answers slowly: the listing then waits for the slowest of them,
+// not for all of them in a row).
+DirListing readDirectory(const QString& dir, bool statsAtOnce = false);
 
 // The positions in `listing.entries` of the entries that `keep` accepts, sorted by name
 // without regard to letter case (the lower-case names compared; equal ones by their
 // bytes). Each name's key is worked out once.
 std::vector<std::uint32_t> sortedByName(const DirListing& listing,
                                         const std::function<bool(const DirEntry&)>& keep);
+
+// The same order, of which only the first `firstSorted` positions are worked out at once
+// (picked from all and sorted); the rest are sorted on a worker meanwhile, and a position
+// beyond the first ones waits for that sort (it runs on the asking thread if no worker has
+// taken it yet). Every position is exactly what sortedByName gives. Copies share the order.
+class NameOrder {
+public:
+    NameOrder() = default;
+    NameOrder(std::shared_ptr<const DirListing> listing, const std::function<bool(const DirEntry&)>& keep,
+              std::size_t firstSorted);
+    std::size_t size() const;
+    // The position in the listing's entries of the i-th name in order.
+    std::uint32_t at(std::size_t i) const;
+    // Whether every position is known without waiting.
+    bool whole() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
 
 // Whether a name starts with a dot (hidden, and left out of the lists as the desktop does).
 inline bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }

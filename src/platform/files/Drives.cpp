@@ -1,6 +1,7 @@
 #include "platform/files/Drives.h"
 
 #include "platform/files/FileNames.h"
+#include "platform/files/Mounts.h"
 #include "testing/TestAccess.h"
 
 #include <QCoreApplication>
@@ -52,19 +53,35 @@ QString Volume::text() const
     return root + " [" + (label.isEmpty() ? QCoreApplication::translate("Drives", "drive") : label) + "]";
 }
 
-QList<Volume> volumes()
+namespace {
+// The mounted volumes as the system lists them, read again only once something was mounted
+// or unmounted: the list reads the whole mount table for every volume, and asks each one.
+QList<Volume> mountedVolumes()
 {
+    static QList<Volume> known;
+    static quint64 knownVersion = 0;
+    const quint64 version = mounts::tableVersion();
+    if (version == knownVersion)
+        return known;
     QList<Volume> out;
-    bool haveRoot = false;
     for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
         if (!s.isValid() || isPseudo(s))
             continue;
         const QString root = withSlash(s.rootPath());
         if (std::any_of(out.begin(), out.end(), [&](const Volume& v) { return v.root == root; }))
             continue;
-        haveRoot = haveRoot || root == "/";
         out.append({root, s.name().isEmpty() ? QString::fromLocal8Bit(s.device()) : s.name()});
     }
+    known = out;
+    knownVersion = version;
+    return out;
+}
+} // namespace
+
+QList<Volume> volumes()
+{
+    QList<Volume> out = mountedVolumes();
+    const bool haveRoot = std::any_of(out.begin(), out.end(), [](const Volume& v) { return v.root == "/"; });
     if (!haveRoot)
         out.append({"/", QCoreApplication::translate("Drives", "root")});
     for (const Volume& v : testVolumes)

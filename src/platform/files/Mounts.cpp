@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -74,8 +75,10 @@ bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
 // The mount table, read again only when the kernel says it changed (the file is pollable).
 class MountTable {
 public:
-    const QByteArray& text()
+    // The table's text and its version, as one.
+    std::pair<QByteArray, quint64> current()
     {
+        std::lock_guard lock(mutex_);
         if (fd_ < 0) {
             fd_ = ::open("/proc/self/mounts", O_RDONLY | O_CLOEXEC);
             reread();
@@ -84,9 +87,8 @@ public:
             if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLPRI)))
                 reread();
         }
-        return text_;
+        return {text_, generation_};
     }
-    quint64 generation() const { return generation_; }
 
 private:
     void reread()
@@ -99,6 +101,7 @@ private:
         for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
             text_.append(buf, n);
     }
+    std::mutex mutex_;
     int fd_ = -1;
     QByteArray text_;
     quint64 generation_ = 0;
@@ -114,8 +117,8 @@ namespace mounts {
 
 bool onLocalFileSystem(const QString& dir)
 {
-    const QByteArray& table = mountTable.text();
-    const auto key = std::make_pair(dir, mountTable.generation());
+    const auto [table, version] = mountTable.current();
+    const auto key = std::make_pair(dir, version);
     if (const auto it = localDirectories.find(key); it != localDirectories.end())
         return it->second;
     // Resolving the links of the path asks the file system, which may be the slow one.
@@ -128,6 +131,11 @@ bool onLocalFileSystem(const QString& dir)
         localDirectories.clear();
     localDirectories[key] = local;
     return local;
+}
+
+quint64 tableVersion()
+{
+    return mountTable.current().second;
 }
 
 } // namespace mounts

@@ -11,4 +11,9 @@ namespace rt::mounts {
 // windows repaint; answers hold until something is mounted or unmounted.
 bool onLocalFileSystem(const QString& dir);
 
+// A number that changes whenever something is mounted or unmounted (the kernel tells; the
+// table is read again only then), so that what was learnt of the mounts can be kept until
+// it does. Any thread may ask.
+quint64 tableVersion();
+
 } // namespace rt::mounts

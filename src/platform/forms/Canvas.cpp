@@ -76,36 +76,59 @@ int Canvas::toPx(double v) const
     return scaleMode_ == ScaleMode::Pixels ? static_cast<int>(std::lround(v)) : twipsToPx(v);
 }
 
-void Canvas::ensureLayer()
+void Canvas::addDrawn(Drawn d)
+{
+    d.rect &= clientRectPx();
+    if (d.rect.isEmpty())
+        return;
+    std::erase_if(drawn_, [&](const Drawn& e) { return d.rect.contains(e.rect); });
+    invalidatePx(d.rect);
+    drawn_.push_back(std::move(d));
+}
+
+void Canvas::paintDrawn(QPainter& p, const QRect& area) const
+{
+    // From the last drawn back, each where no later one covers it, in strips of a few
+    // rows: Qt's raster engine hands a fill of more rows inside a clip of several
+    // rectangles to a pool of threads of its own, started for it.
+    constexpr int StripRows = 32;
+    QRegion covered;
+    for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) {
+        const QRect part = it->rect & area;
+        if (part.isEmpty())
+            continue;
+        const QRegion visible = QRegion(part) - covered;
+        covered |= part;
+        for (const QRect& r : visible)
+            for (int top = r.top(); top <= r.bottom(); top += StripRows) {
+                const QRect strip(r.left(), top, r.width(), std::min(StripRows, r.bottom() + 1 - top));
+                if (it->picture.isNull()) {
+                    p.fillRect(strip, it->color);
+                } else {
+                    const qreal dpr = it->picture.devicePixelRatio();
+                    const QRectF from(QPointF(strip.topLeft() - it->origin) * dpr, QSizeF(strip.size()) * dpr);
+                    p.drawImage(QRectF(strip), it->picture, from);
+                }
+            }
+    }
+}
+
+QImage Canvas::layer() const
 {
     QWidget* w = surfaceWidget();
     const qreal dpr = w ? w->devicePixelRatioF() : 1.0;
-    const QSize want(std::max(1, clientWidthPx()), std::max(1, clientHeightPx()));
-    if (!layer_.isNull() && layer_.deviceIndependentSize().toSize() == want &&
-        qFuzzyCompare(layer_.devicePixelRatio(), dpr))
-        return;
-    QImage grown(want * dpr, QImage::Format_ARGB32_Premultiplied);
-    grown.setDevicePixelRatio(dpr);
-    grown.fill(Qt::transparent);
-    if (!layer_.isNull()) {
-        QPainter p(&grown);
-        p.drawImage(QPoint(0, 0), layer_);
-    }
-    layer_ = std::move(grown);
+    QImage out(QSize(std::max(1, clientWidthPx()), std::max(1, clientHeightPx())) * dpr,
+               QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    paintDrawn(p, clientRectPx());
+    return out;
 }
 
 void Canvas::fillPx(const QRect& rect, const QColor& color)
 {
-    ensureLayer();
-    const QRect r = rect.intersected(QRect(QPoint(0, 0), layer_.deviceIndependentSize().toSize()));
-    if (r.isEmpty())
-        return;
-    QPainter p(&layer_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(r, color);
-    p.end();
-    drawnPx_ |= r;
-    invalidatePx(r);
+    addDrawn({rect, color, {}, {}});
 }
 
 void Canvas::line(double x1, double y1, double x2, double y2, const QColor& color)
@@ -123,19 +146,25 @@ void Canvas::line(double x1, double y1, double x2, double y2, const QColor& colo
         const int to = py1 < py2 ? py2 - 1 : py1;
         fillPx(QRect(QPoint(px1, from), QPoint(px1 + w - 1, to)), color);
     } else {
-        // Slanted lines: Qt's rasteriser, then the end pixel restored to leave it undrawn.
-        ensureLayer();
-        const QImage before = layer_.copy(QRect(QPoint(px2, py2), QSize(1, 1) * layer_.devicePixelRatio()));
-        QPainter p(&layer_);
+        // Slanted lines: Qt's rasteriser over what is drawn in the line's box, then the end
+        // pixel restored to leave it undrawn; the box becomes a picture of its own.
+        QWidget* surface = surfaceWidget();
+        const qreal dpr = surface ? surface->devicePixelRatioF() : 1.0;
+        const QRect box(QPoint(std::min(px1, px2) - w, std::min(py1, py2) - w),
+                        QPoint(std::max(px1, px2) + w, std::max(py1, py2) + w));
+        QImage picture(box.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.translate(-box.topLeft());
+        paintDrawn(p, box);
+        const QImage before = picture.copy(QRect((QPoint(px2, py2) - box.topLeft()) * dpr, QSize(1, 1) * dpr));
         p.setPen(QPen(color, w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p.drawLine(px1, py1, px2, py2);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(px2, py2), before);
         p.end();
-        const QRect touched(QPoint(std::min(px1, px2) - w, std::min(py1, py2) - w),
-                            QPoint(std::max(px1, px2) + w, std::max(py1, py2) + w));
-        drawnPx_ |= touched;
-        invalidatePx(touched);
+        addDrawn({box, {}, std::move(picture), box.topLeft()});
     }
     currentX_ = x2;
     currentY_ = y2;
@@ -162,9 +191,7 @@ void Canvas::box(double x1, double y1, double x2, double y2, const QColor& color
 
 void Canvas::cls()
 {
-    if (!layer_.isNull())
-        layer_.fill(Qt::transparent);
-    drawnPx_ = QRect();
+    drawn_.clear();
     currentX_ = currentY_ = 0;
     if (QWidget* w = surfaceWidget())
         w->update();
@@ -283,11 +310,10 @@ void Canvas::paintSurface(QWidget* widget, const QRect& dirty)
     const int inset = clientInset();
     p.fillRect(dirty, backColor_);
     const QRect clientDirty = dirty.translated(-inset, -inset);
-    // The layer only where something is drawn on it: a cell shown during a page load
-    // repaints its own square, where the cleared layer holds nothing to blend.
-    if (!layer_.isNull() && drawnPx_.intersects(clientDirty))
-        p.drawImage(QPoint(inset, inset), layer_);
+    // What is drawn, only where it is: a cell shown during a page load repaints its own
+    // square, where the cleared surface holds nothing to draw.
     p.translate(inset, inset);
+    paintDrawn(p, clientDirty);
     for (WindowlessControl* c : windowlessIn(clientDirty))
         if (c->visible() && c->rectPx().intersects(clientDirty))
             c->paint(p);
@@ -306,7 +332,11 @@ void Canvas::paintSurface(QWidget* widget, const QRect& dirty)
 
 void Canvas::surfaceResized()
 {
-    ensureLayer();
+    // What lies outside a smaller client area is gone, also once it grows again.
+    const QRect client = clientRectPx();
+    for (Drawn& d : drawn_)
+        d.rect &= client;
+    std::erase_if(drawn_, [](const Drawn& d) { return d.rect.isEmpty(); });
 }
 
 } // namespace rt

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
 class QWidget;
 
 namespace rt {
@@ -58,8 +59,9 @@ public:
     // Clears everything drawn.
     void cls();
 
-    // The retained drawing layer (tests read pixels from it and from the rendered widget).
-    const QImage& layer() const { return layer_; }
+    // The retained drawing layer as an image of the client area: what was drawn, clear
+    // elsewhere (tests read pixels from it and from the rendered widget).
+    QImage layer() const;
 
     // Windowless children, drawn above the layer in creation order.
     void addWindowless(WindowlessControl* control);
@@ -99,14 +101,25 @@ private:
     void deliverPaint();
     int toPx(double v) const;
     void fillPx(const QRect& rect, const QColor& color);
-    void ensureLayer();
 
     QColor backColor_ = colors::LightGrey;
     ScaleMode scaleMode_ = ScaleMode::Twips;
     int drawWidth_ = 1;
     double currentX_ = 0, currentY_ = 0;
-    QImage layer_;
-    QRect drawnPx_;  // bounds of everything drawn on the layer since it was last cleared
+    // What was drawn since the last clear, in order: each a rectangle of one colour, or a
+    // picture (a slanted line in its box); a later one hides what it covers, and one wholly
+    // covered is dropped. Nothing of the window's size is held or filled: a paint fills
+    // the visible parts of each, and layer() makes the image only when asked.
+    struct Drawn {
+        QRect rect;    // in pixels of the client area, inside it
+        QColor color;  // of a rectangle
+        QImage picture;
+        QPoint origin;  // the picture's top-left corner
+    };
+    void addDrawn(Drawn d);
+    void paintDrawn(QPainter& p, const QRect& area) const;
+    QRect clientRectPx() const { return QRect(0, 0, clientWidthPx(), clientHeightPx()); }
+    std::vector<Drawn> drawn_;
     WindowlessIndex windowlessIndex_;
     std::vector<Control*> children_;
     std::vector<Control*> readingFirst_;

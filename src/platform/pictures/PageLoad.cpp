@@ -19,8 +19,9 @@ namespace rt {
 
 class PictureTask : public work::Task {
 public:
-    PictureTask(QString path, int cellSize, qreal dpr)
-        : path_(std::move(path)), cellSize_(cellSize), dpr_(dpr), beforeRead_(seams().beforePictureRead)
+    PictureTask(QString path, int cellSize, qreal dpr, bool listedRegular = false)
+        : path_(std::move(path)), cellSize_(cellSize), dpr_(dpr), listedRegular_(listedRegular),
+          beforeRead_(seams().beforePictureRead)
     {
     }
     const QString& path() const { return path_; }
@@ -34,7 +35,7 @@ protected:
         if (beforeRead_)
             beforeRead_(path_);
         const QByteArray native = nameToBytes(path_);
-        result_ = ico::readIconFile(native, cellSize_, dpr_);
+        result_ = ico::readIconFile(native, cellSize_, dpr_, listedRegular_);
         if (!result_)
             failure_ = lookAt(native);
     }
@@ -61,6 +62,7 @@ private:
     const QString path_;
     const int cellSize_;
     const qreal dpr_;
+    const bool listedRegular_;
     const std::function<void(const QString&)> beforeRead_;
     ico::Decoded result_;
     ErrorKind failure_ = ErrorKind::Failed;
@@ -105,16 +107,15 @@ namespace {
 std::vector<PageLoad::State*> openPages;  // innermost last
 }
 
-PageLoad::PageLoad(const std::vector<QString>& files) : state_(std::make_unique<State>())
+PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& listedRegular)
+    : state_(std::make_unique<State>())
 {
     const qreal dpr = pictureScreenRatio();
     state_->tasks.reserve(files.size());
-    work::Pool& pool = work::picturePool();
-    for (const QString& f : files) {
-        auto task = std::make_shared<PictureTask>(f, PictureCellPixels, dpr);
-        state_->tasks.push_back(task);
-        pool.submit(std::move(task));
-    }
+    for (size_t i = 0; i < files.size(); ++i)
+        state_->tasks.push_back(std::make_shared<PictureTask>(files[i], PictureCellPixels, dpr,
+                                                              i < listedRegular.size() && listedRegular[i]));
+    work::picturePool().submit(std::vector<std::shared_ptr<work::Task>>(state_->tasks.begin(), state_->tasks.end()));
     // (Asking may wait for the file system, with events: a pacer is in place before.)
     if (!files.empty() && page::readsMayRunHere(files.front()))
         state_->localDir = paths::withSeparator(paths::parentOf(files.front()));

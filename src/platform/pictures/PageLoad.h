@@ -17,7 +17,9 @@ namespace rt {
 // grid paces the page's way to the screen with a FramePacer beside it.
 class PageLoad {
 public:
-    explicit PageLoad(const std::vector<QString>& files);
+    // `listedRegular` (empty, or one for each file): the directory's listing said the file
+    // is a regular one, which spares the reader its look before opening it.
+    explicit PageLoad(const std::vector<QString>& files, const std::vector<bool>& listedRegular = {});
     ~PageLoad();
     PageLoad(const PageLoad&) = delete;
     PageLoad& operator=(const PageLoad&) = delete;

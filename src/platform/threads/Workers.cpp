@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 
 #include <sched.h>
 
@@ -32,7 +33,10 @@ bool Task::cancel()
 bool Task::done() const
 {
     std::lock_guard lock(mutex_);
-    return state_ == State::Done;
+    if (state_ == State::Done)
+        return true;
+    watched_ = true;
+    return false;
 }
 
 void Task::runOnWorker()
@@ -44,11 +48,13 @@ void Task::runOnWorker()
         state_ = State::Running;
     }
     run();
+    bool watched;
     {
         std::lock_guard lock(mutex_);
         state_ = State::Done;
+        watched = watched_;
     }
-    if (wake_)
+    if (watched && wake_)
         wake_->wakeUp();
 }
 
@@ -67,10 +73,8 @@ void Task::runHere()
 
 // ---- Pool -----------------------------------------------------------------------------
 
-Pool::Pool(int threads)
+Pool::Pool(int threads) : limit_(std::max(1, threads))
 {
-    for (int i = 0; i < std::max(1, threads); ++i)
-        threads_.emplace_back([this] { loop(); });
 }
 
 Pool::~Pool()
@@ -95,8 +99,30 @@ void Pool::submit(std::shared_ptr<Task> task, bool first)
             queue_.push_front(std::move(task));
         else
             queue_.push_back(std::move(task));
+        // A thread more only when the sleeping ones are fewer than the tasks waiting.
+        if (!stopping_ && queue_.size() > size_t(sleeping_) && int(threads_.size()) < limit_)
+            threads_.emplace_back([this] { loop(); });
     }
     wake_.notify_one();
+}
+
+void Pool::submit(const std::vector<std::shared_ptr<Task>>& tasks)
+{
+    if (tasks.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.insert(queue_.end(), tasks.begin(), tasks.end());
+        while (!stopping_ && queue_.size() > size_t(sleeping_) && int(threads_.size()) < limit_)
+            threads_.emplace_back([this] { loop(); });
+    }
+    wake_.notify_all();
+}
+
+int Pool::started()
+{
+    std::lock_guard lock(mutex_);
+    return int(threads_.size());
 }
 
 void Pool::waitIdle()
@@ -105,11 +131,34 @@ void Pool::waitIdle()
     idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
+namespace {
+// A worker allocates from an arena of its own, which the C library grows 4 KiB at a time as
+// the pictures it decodes pile up, asking the kernel each time; grown once at the start in
+// a few large steps instead (given back at once, its memory never touched), it holds a
+// page of pictures without asking again.
+void growOwnArena()
+{
+#if defined(__GLIBC__)
+    constexpr size_t Step = 120 * 1024;  // below the size the C library maps by itself
+    void* blocks[8];
+    for (void*& b : blocks)
+        b = std::malloc(Step);
+    for (void* b : blocks)
+        std::free(b);
+#endif
+}
+} // namespace
+
 void Pool::loop()
 {
+    growOwnArena();
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        while (!stopping_ && queue_.empty()) {
+            ++sleeping_;
+            wake_.wait(lock);
+            --sleeping_;
+        }
         if (stopping_)
             return;
         std::shared_ptr<Task> task = std::move(queue_.front());

@@ -34,6 +34,8 @@ public:
 
     // False when the task had started already (it then runs to its end, unseen).
     bool cancel();
+    // An answer of false also asks for the user-interface thread's event loop to be woken
+    // when the task is done: only a task someone waits for wakes it, not every one.
     bool done() const;
 
     // Called by a worker.
@@ -48,11 +50,13 @@ private:
     enum class State { Queued, Running, Done, Cancelled };
     mutable std::mutex mutex_;
     State state_ = State::Queued;
-    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done
+    mutable bool watched_ = false;    // someone found it not done
+    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done if watched
 };
 
-// A fixed set of threads taking tasks in order. The program's pools live until the process
-// ends; nobody joins their threads.
+// Up to a fixed number of threads taking tasks in order, each started only when a task is
+// queued that no idle one can take. The program's pools live until the process ends;
+// nobody joins their threads.
 class Pool {
 public:
     explicit Pool(int threads);
@@ -62,16 +66,23 @@ public:
 
     // `first` puts the task before every queued one (a load that cannot wait for a page).
     void submit(std::shared_ptr<Task> task, bool first = false);
-    int threads() const { return static_cast<int>(threads_.size()); }
+    // Several tasks at once, in order after every queued one, with one wake-up of the
+    // threads that sleep.
+    void submit(const std::vector<std::shared_ptr<Task>>& tasks);
+    // The most threads the pool runs, and how many it has started so far.
+    int threads() const { return limit_; }
+    int started();
     // Blocks until nothing is queued or running (tests and benchmarks).
     void waitIdle();
 
 private:
     void loop();
+    const int limit_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<std::shared_ptr<Task>> queue_;
     int running_ = 0;
+    int sleeping_ = 0;  // threads waiting for a task
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

@@ -3,15 +3,21 @@
 // and the listing the directory and file lists share.
 #include "TestSupport.h"
 
+#include "platform/controls/FileList.h"
 #include "platform/files/DirectoryReader.h"
 #include "platform/files/FileNames.h"
+#include "platform/forms/Form.h"
+#include "platform/threads/Workers.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
+#include <stdexcept>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -74,6 +80,26 @@ TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
     EXPECT_EQ(kinds(l), want);
 }
 
+TEST(ReadDirectory, LinksLookedAtSeveralAtOnceAreWhatTheyAreOneByOne)
+{
+    QTemporaryDir tmp;
+    const QString d = tmp.path();
+    ASSERT_EQ(::mkdir(native(d, "sub").constData(), 0755), 0);
+    touch(d, "plain.ico");
+    std::map<QByteArray, bool> want{{"sub", true}, {"plain.ico", false}};
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray name = "link" + QByteArray::number(i);
+        const char* target = i % 3 == 0 ? "sub" : i % 3 == 1 ? "plain.ico" : "/nowhere/at/all";
+        ASSERT_EQ(::symlink(target, native(d, name).constData()), 0);
+        want[name] = i % 3 == 0;
+    }
+    EXPECT_EQ(kinds(rt::readDirectory(d)), want);
+    EXPECT_EQ(kinds(rt::readDirectory(d, true)), want);
+    const rt::DirListing l = rt::readDirectory(d, true);
+    for (const rt::DirEntry& e : l.entries)
+        EXPECT_EQ(e.isRegular, l.bytesOf(e) == "plain.ico") << std::string(l.bytesOf(e));
+}
+
 TEST(ReadDirectory, ReportsADirectoryThatCannotBeRead)
 {
     QTemporaryDir tmp;
@@ -124,6 +150,113 @@ TEST(SortedByName, ALargeDirectoryComesOutWhole)
     ASSERT_EQ(order.size(), size_t(count));
     for (int i = 0; i < count; ++i)
         ASSERT_EQ(l.nameOf(l.entries[order[size_t(i)]]).left(6), QString::number(i).rightJustified(6, '0'));
+}
+
+// Names that sort in unusual ways: letters whose case differs, names equal but for case,
+// bytes that are no UTF-8, digits (compared as characters: f10 before f2), characters whose
+// lower-case forms lie elsewhere, and lengths that make one name a prefix of another.
+std::vector<QByteArray> trickyNames()
+{
+    const std::vector<QByteArray> stems{"a", "A", "ab", "aB", "Ab", "AB", "b", "B", "f1", "F1", "f10", "f2",
+                                        "F20", "001", "01", "1", "_x", "~", "Z", "z", "\xc3\xa9", "\xc3\x89",
+                                        "e", "E", "\xce\xa3", "\xcf\x82", "\xcf\x83", "\xc4\xb0", "i", "I",
+                                        "\xff", "\xfe\x41", "\xe9t\xe9", "\xc3", "a\xff", "A\xff", ""};
+    std::set<QByteArray> out;
+    for (const QByteArray& stem : stems)
+        for (const char* tail : {".ico", ".ICO", "0.ico", " .ico", "x.Ico"})
+            out.insert(stem + tail);
+    return {out.begin(), out.end()};
+}
+
+// A temporary directory whose names need not be text: emptied by their bytes at the end.
+class RawTempDir {
+public:
+    ~RawTempDir()
+    {
+        const QByteArray d = rt::nameToBytes(tmp_.path());
+        if (DIR* dir = ::opendir(d.constData())) {
+            while (const dirent* e = ::readdir(dir))
+                if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                    ::unlinkat(::dirfd(dir), e->d_name, e->d_type == DT_DIR ? AT_REMOVEDIR : 0);
+            ::closedir(dir);
+        }
+    }
+    QString path() const { return tmp_.path(); }
+
+private:
+    QTemporaryDir tmp_;
+};
+
+TEST(NameOrder, AnyFirstPartSortedAtOnceGivesExactlyTheWholeSortsOrder)
+{
+    RawTempDir tmp;
+    const std::vector<QByteArray> made = trickyNames();
+    for (const QByteArray& n : made)
+        touch(tmp.path(), n);
+    ASSERT_EQ(::mkdir(native(tmp.path(), "adir.ico").constData(), 0755), 0);
+    const auto listing = std::make_shared<const rt::DirListing>(rt::readDirectory(tmp.path()));
+    ASSERT_EQ(listing->entries.size(), made.size() + 1);
+    const rt::DirListing& l = *listing;
+    auto keep = [&](const rt::DirEntry& e) { return !e.isDir; };
+    const std::vector<std::uint32_t> whole = rt::sortedByName(l, keep);
+    ASSERT_EQ(whole.size(), made.size());
+
+    const std::size_t n = whole.size();
+    for (const std::size_t first : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(60), n / 2, n - 1, n, n + 9}) {
+        SCOPED_TRACE(first);
+        // The rest read at once (its sort runs here unless a worker has it), and read after
+        // the worker has sorted it.
+        for (const bool afterWorker : {false, true}) {
+            const rt::NameOrder order(listing, keep, first);
+            ASSERT_EQ(order.size(), n);
+            if (afterWorker)
+                rt::work::callPool().waitIdle();
+            if (afterWorker || first >= n) {
+                EXPECT_TRUE(order.whole());
+            }
+            std::vector<std::uint32_t> got(n);
+            for (std::size_t i = 0; i < n; ++i)
+                got[i] = order.at(i);
+            EXPECT_EQ(got, whole);
+            EXPECT_TRUE(order.whole());
+        }
+    }
+    // Pages read from the middle first, as a scroll bar would: the same names.
+    const rt::NameOrder order(listing, keep, 10);
+    for (std::size_t i = n; i-- > 0;)
+        ASSERT_EQ(order.at(i), whole[i]) << i;
+}
+
+TEST(NameOrder, AFileListOfADirectoryLargerThanItsFirstSortGivesEveryNameInOrder)
+{
+    RawTempDir tmp;
+    const std::vector<QByteArray> tricky = trickyNames();
+    const std::size_t count = rt::FileList::SortedAtOnce * 2 + 333;
+    for (std::size_t i = 0; i < count; ++i)
+        touch(tmp.path(), tricky[i % tricky.size()] + QByteArray::number(qulonglong(i * 7919 % count)) + ".ico");
+    const rt::DirListing l = rt::readDirectory(tmp.path());
+    const rt::NamePattern ico("*.ico");
+    QStringList expected = names(l, rt::sortedByName(l, [&](const rt::DirEntry& e) {
+        return !rt::isHiddenName(l.bytesOf(e)) && ico.matches(l.bytesOf(e));
+    }));
+    ASSERT_GT(expected.size(), qsizetype(rt::FileList::SortedAtOnce));
+
+    rt::Form form;
+    rt::FileList list(&form, "FileList");
+    list.setPattern("*.ico");
+    list.setPath(tmp.path());
+    ASSERT_EQ(list.listCount(), expected.size());
+    // The first page, then a page beyond the names sorted at once, then all of them.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(list.list(i), expected[i]) << i;
+    const int far = int(rt::FileList::SortedAtOnce) + 500;
+    for (int i = far; i < far + 100; ++i)
+        ASSERT_EQ(list.list(i), expected[i]) << i;
+    QStringList all;
+    for (int i = 0; i < list.listCount(); ++i)
+        all << list.list(i);
+    EXPECT_EQ(all, expected);
+    EXPECT_THROW(list.list(list.listCount()), std::out_of_range);
 }
 
 struct PatternCase {

@@ -35,6 +35,7 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -391,6 +392,58 @@ TEST_F(PageLoading, APageLeftBeforeItFinishedCancelsTheReadsNotStarted)
     EXPECT_EQ(visibleCells(), 20);
     EXPECT_EQ(form.IconImage[19].picture().image(), rt::LoadPicture(page[19]).image());
     EXPECT_TRUE(badWindows.empty());
+}
+
+// The listing said "regular file" for every name; by the time the pictures are read, five
+// names are a FIFO that holds data, a link to a device, a directory, a socket and a FIFO
+// that nobody writes to (a plain open of it for reading would wait forever). None of them
+// blocks the page or is read: each is a bad file with its reason, and the FIFO still holds
+// its data after the page.
+TEST_F(PageLoading, NamesListedAsRegularFilesThatBecameFifosOrDevicesNeverBlockAndAreNotRead)
+{
+    showForm();
+    const QString dir = work.path() + "/listed";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QStringList names{"a.ico", "b.ico", "c.ico", "d.ico", "e.ico", "f.ico"};
+    writeIcons(dir, names);
+    auto native = [&](const QString& name) { return QFile::encodeName(dir + "/" + name); };
+
+    int fifoData = -1;
+    std::once_flag replaced;
+    rt::seams().beforePictureRead = [&](const QString&) {
+        std::call_once(replaced, [&] {
+            ::unlink(native("b.ico").constData());
+            ASSERT_EQ(::mkfifo(native("b.ico").constData(), 0644), 0);
+            fifoData = ::open(native("b.ico").constData(), O_RDWR | O_NONBLOCK);
+            ASSERT_GE(fifoData, 0);
+            ASSERT_EQ(::write(fifoData, "data", 4), 4);
+            ::unlink(native("c.ico").constData());
+            ASSERT_EQ(::symlink("/dev/zero", native("c.ico").constData()), 0);
+            ::unlink(native("d.ico").constData());
+            ASSERT_EQ(::mkdir(native("d.ico").constData(), 0755), 0);
+            ::unlink(native("e.ico").constData());
+            ASSERT_TRUE(makeSocket(dir, "e.ico"));
+            ::unlink(native("f.ico").constData());
+            ASSERT_EQ(::mkfifo(native("f.ico").constData(), 0644), 0);
+        });
+    };
+    form.FileList.setPath(dir);
+    ASSERT_EQ(form.FileList.listCount(), 6);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(form.FileList.listedAsRegular(i)) << "the listing gives no file type here";
+    ASSERT_TRUE(waitUntil([&] { return !badWindows.empty(); }));
+
+    EXPECT_EQ(badWindows.front(), (QStringList{"b.ico", "c.ico", "d.ico", "e.ico", "f.ico"}));
+    EXPECT_EQ(visibleCells(), 6);
+    const char* reasons[] = {"FIFO", "device", "directory", "socket", "FIFO"};
+    for (int i = 1; i < 6; ++i)
+        EXPECT_TRUE(form.IconImage[i].toolTip().contains(QLatin1String(reasons[i - 1])))
+            << form.IconImage[i].toolTip().toStdString();
+    EXPECT_EQ(form.IconImage[0].picture().image(), rt::LoadPicture(dir + "/a.ico").image());
+    char back[8] = {};
+    EXPECT_EQ(::read(fifoData, back, sizeof back), 4);
+    EXPECT_EQ(QByteArray(back, 4), "data");
+    ::close(fifoData);
 }
 
 TEST_F(PageLoading, ALoadOutsideAPageGivesThePictureOrTheReason)
