@@ -5,8 +5,9 @@
 set -u
 for exe in "$@"; do
     for t in $("$exe" --gtest_list_tests | awk '/^[^ ]/ { s = $1 } /^  / { print s $1 }'); do
-        "$exe" --gtest_filter="$t:-${SKIP:-}" >"${LOG_DIR:-/tmp}/$(basename "$exe").$t.log" 2>&1 || {
-            echo "FAILED: $t (log: ${LOG_DIR:-/tmp}/$(basename "$exe").$t.log)"; exit 1; }
+        # Parameterised cases have slashes in their names: not in the log file's name.
+        log="${LOG_DIR:-/tmp}/$(basename "$exe").${t//\//_}.log"
+        "$exe" --gtest_filter="$t:-${SKIP:-}" >"$log" 2>&1 || { echo "FAILED: $t (log: $log)"; exit 1; }
         echo "ok: $t"
     done
 done

@@ -64,18 +64,19 @@ QIcon lookUpFolderIcon(QStyle::StandardPixmap which, const QString& themeName, c
     return image.isNull() ? style->standardIcon(which) : QIcon(QPixmap::fromImage(image));
 }
 
+// Never destroyed: a picture must not outlive the application object.
 const QIcon& openFolderIcon()
 {
-    static const QIcon icon = lookUpFolderIcon(QStyle::SP_DirOpenIcon, QStringLiteral("folder-open"),
-                                               QStringLiteral("diropen-16.png"));
-    return icon;
+    static const QIcon* icon = new QIcon(lookUpFolderIcon(QStyle::SP_DirOpenIcon, QStringLiteral("folder-open"),
+                                                          QStringLiteral("diropen-16.png")));
+    return *icon;
 }
 
 const QIcon& closedFolderIcon()
 {
-    static const QIcon icon = lookUpFolderIcon(QStyle::SP_DirClosedIcon, QStringLiteral("folder"),
-                                               QStringLiteral("dirclosed-16.png"));
-    return icon;
+    static const QIcon* icon = new QIcon(lookUpFolderIcon(QStyle::SP_DirClosedIcon, QStringLiteral("folder"),
+                                                          QStringLiteral("dirclosed-16.png")));
+    return *icon;
 }
 
 class IndentDelegate : public QStyledItemDelegate {
