@@ -7,6 +7,7 @@
 #include "platform/forms/FramePacer.h"
 #include "platform/controls/FileList.h"
 #include "platform/files/Paths.h"
+#include "platform/files/FileNames.h"
 #include "platform/pictures/PageLoad.h"
 #include "platform/controls/PictureControls.h"
 
@@ -187,7 +188,10 @@ void GRID_Load(const std::vector<IconEntry>& entries)
                     BFL_Forget(name);
                     (growing ? Unsettled : Vanished) << name;
                 } else {
-                    bad += name + LST_NameEnd;
+                    // The list is what the bad-file window shows; a control character in a
+                    // name (the list string's own end mark among them) is written as its
+                    // escape. Bytes that are not text stay, so that two such names stay two.
+                    bad += (rt::hasControlCharacters(name) ? rt::shownName(name) : name) + LST_NameEnd;
                     reasons << e.reason();
                 }
             }
@@ -255,7 +259,8 @@ QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPos
 QString GRID_GoodCellTip(const QString& name, const rt::Picture& picture)
 {
     const QString frames = GRID_FramesText(picture);
-    return frames.isEmpty() ? name : name + '\n' + frames;
+    const QString shown = rt::shownName(name);
+    return frames.isEmpty() ? shown : shown + '\n' + frames;
 }
 
 QString GRID_FramesText(const rt::Picture& picture)
@@ -270,7 +275,8 @@ QString GRID_FramesText(const QList<rt::ico::FrameInfo>& frames)
 
 QString GRID_BadCellTip(const QString& name, const QString& reason)
 {
-    return reason.isEmpty() ? name : name + '\n' + reason;
+    const QString shown = rt::shownName(name);
+    return reason.isEmpty() ? shown : shown + '\n' + reason;
 }
 
 void GRID_DrawFrame(int cell, int colorIndex)

@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "grid/Grid.h"
+#include "platform/base/Error.h"
 #include "platform/services/Clipboard.h"
 #include "platform/files/Directories.h"
 #include "platform/files/Drives.h"
@@ -505,6 +506,88 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, "Copy " + tmp.path() + "/a00.ico to clipboard?");
     EXPECT_EQ(rt::clipboardGetText(), tmp.path() + "/a00.ico");
+}
+
+// ---- names with control characters -------------------------------------------------------
+
+// Three good icons whose names hold a line feed, a terminal escape and a direction
+// override, two broken ones (one beginning with the list string's end mark), and a
+// subdirectory with a tab in its name.
+void makeControlNames(const QString& d)
+{
+    writeBytes(bytesOf(d, "a\necho PWNED\n.ico"), iconBytes(QColor(200, 0, 0)));
+    writeBytes(bytesOf(d, "e\x1b]0;X\x07.ico"), iconBytes(QColor(0, 200, 0)));
+    writeBytes(bytesOf(d, "evil\xe2\x80\xaeocsid.ico"), iconBytes(QColor(0, 0, 200)));
+    writeBytes(bytesOf(d, "\x03y-bad\n.ico"), "not an icon");
+    writeBytes(bytesOf(d, "z-bad.ico"), "not an icon");
+    ASSERT_EQ(::mkdir(bytesOf(d, "sub\tdir").constData(), 0755), 0);
+}
+
+TEST(ControlCharacters, AreShownAsEscapesInTheLabelTheTipsTheListsAndTheBadFileList)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    makeControlNames(tmp.path());
+    writeLastDirIni(prog.path(), tmp.path());
+    BadFileWindows bad;
+    MainForm& f = startProgram();
+    const QString d = tmp.path() + "/";
+    ASSERT_EQ(f.IconEntries.size(), 5u);
+    EXPECT_EQ(rt::nameToBytes(f.IconEntries[1].FileName), bytesOf(tmp.path(), "a\necho PWNED\n.ico"));
+    GRID_Select(1);
+    f.ShowFileName(f.IconEntries[1].FileName);
+
+    // The selected file's name, on one line, and its full path in the label's tip.
+    EXPECT_EQ(f.FileLabel.label()->text(), "a\\u000Aecho PWNED\\u000A.ico");
+    EXPECT_EQ(f.FileLabel.toolTip(), d + "a\\u000Aecho PWNED\\u000A.ico");
+    // Each cell's tip begins with its name so written.
+    const QStringList tips{"\\u0003y-bad\\u000A.ico\n", "a\\u000Aecho PWNED\\u000A.ico\n", "e\\u001B]0;X\\u0007.ico\n",
+                           "evil\\u202Eocsid.ico\n", "z-bad.ico\n"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(f.IconImage[i].toolTip().startsWith(tips[i])) << i << ": " << f.IconImage[i].toolTip().toStdString();
+    // A name beginning with the list string's end mark cuts the bad-file list short no more.
+    ASSERT_EQ(bad.lists().size(), 1u);
+    EXPECT_EQ(bad.lists()[0], (QStringList{"\\u0003y-bad\\u000A.ico", "z-bad.ico"}));
+    // The directory list shows the subdirectory so, and opens it by its real name.
+    QListWidget* w = f.DirList.listWidget();
+    EXPECT_EQ(w->item(w->count() - 1)->text(), "sub\\u0009dir");
+    EXPECT_EQ(f.DirList.list(0), d + "sub\tdir");
+    // A message naming such a directory writes it so too.
+    try {
+        f.DirList.setPath(d + "gone\n");
+        ADD_FAILURE() << "a missing directory was opened";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.reason(), "Directory not found: " + d + "gone\\u000A");
+    }
+}
+
+TEST(ControlCharacters, CopyRefusesTheNameWithAnOkOnlyMessageAndLeavesTheClipboard)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    makeControlNames(tmp.path());
+    writeLastDirIni(prog.path(), tmp.path());
+    BadFileWindows bad;
+    MainForm& f = startProgram();
+    const QString d = tmp.path() + "/";
+    for (int cell : {1, 2, 3}) {
+        rt::clipboardSetText("untouched");
+        GRID_Select(cell);
+        ScriptedMessageBoxes boxes;
+        boxes.answer(6);  // a Yes, should the box offer one
+        f.CopyBtn.click();
+        ASSERT_EQ(boxes.calls().size(), 1u) << cell;
+        const QString text = boxes.calls()[0].text;
+        EXPECT_TRUE(text.startsWith(d + rt::shownName(GRID_FileNameOf(f.IconEntries[size_t(cell)].FileName)) + "\n\n"))
+            << text.toStdString();
+        EXPECT_FALSE(rt::hasControlCharacters(text.section("\n\n", 0, 0))) << cell;
+        EXPECT_TRUE(text.contains("control characters")) << text.toStdString();
+        EXPECT_EQ(boxes.calls()[0].style, 48) << "OK only, with the exclamation icon";
+        EXPECT_EQ(boxes.calls()[0].title, "Zintara");
+        EXPECT_EQ(rt::clipboardGetText(), "untouched") << cell;
+    }
 }
 
 } // namespace

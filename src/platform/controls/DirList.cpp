@@ -187,7 +187,7 @@ void DirList::setPath(const QString& path)
     if (drives::isDriveText(path)) {
         // A volume unmounted since the drive list was read cannot be read.
         if (!drives::isMounted(path))
-            throw Error(QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(path));
+            throw Error(QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(shownName(path)));
         target = drives::lastDirOn(path);
     }
     target = cleanDirPath(target);
@@ -238,7 +238,7 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing, bool reveal)
     const QIcon& open = openFolderIcon();
     const QIcon& closed = closedFolderIcon();
     auto add = [this](const QIcon& icon, const QString& text, int depth) {
-        auto* item = new QListWidgetItem(icon, shownText(text));
+        auto* item = new QListWidgetItem(icon, shownName(text));
         item->setData(DirListWidget::DepthRole, depth);
         list_->addItem(item);
     };

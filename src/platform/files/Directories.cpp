@@ -62,14 +62,14 @@ QString CurDir()
 void ChDir(const QString& path)
 {
     if (path.isEmpty() || directoryState(path) == DirState::Missing)
-        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(path));
-    makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(path));
+        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(shownName(path)));
+    makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
 }
 
 void ChDrive(const QString& drive)
 {
     makeCurrent(drives::lastDirOn(drive),
-                QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(drive));
+                QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(shownName(drive)));
 }
 
 QString cleanDirPath(const QString& path)
@@ -91,9 +91,9 @@ void requireListableDir(const QString& path)
 {
     switch (directoryState(path)) {
     case DirState::Missing:
-        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(path));
+        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(shownName(path)));
     case DirState::Closed:
-        throw Error(QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(path));
+        throw Error(QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
     case DirState::Usable:
         break;
     }

@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Keys.h"
 #include "platform/files/Directories.h"
+#include "platform/files/FileNames.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
 
@@ -72,7 +73,7 @@ void MainForm::DriveList_Change()
     try {
         DirList.setPath(DriveList.drive());
     } catch (const rt::Error&) {
-        rt::MsgBox(MainForm::tr("Error on drive %1").arg(DriveList.drive()), rt::mb::Critical, MainForm::tr("Error"));
+        rt::MsgBox(MainForm::tr("Error on drive %1").arg(rt::shownName(DriveList.drive())), rt::mb::Critical, MainForm::tr("Error"));
         DriveList.setDrive(previous);
     }
 }
