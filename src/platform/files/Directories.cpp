@@ -87,6 +87,17 @@ DirState directoryState(const QString& path)
     return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
 }
 
+PathKind pathKind(const QString& path)
+{
+    const QByteArray native = nameToBytes(path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
+        return errno == ENAMETOOLONG ? PathKind::NameTooLong : PathKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return ::access(native.constData(), X_OK) == 0 ? PathKind::Directory : PathKind::ClosedDirectory;
+    return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
+}
+
 void requireListableDir(const QString& path)
 {
     switch (directoryState(path)) {

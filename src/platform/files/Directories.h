@@ -23,6 +23,11 @@ QString cleanDirPath(const QString& path);
 enum class DirState { Usable, Missing, Closed };
 DirState directoryState(const QString& path);
 
+// What `path` is, links followed, asked of the file system on the calling thread: for the
+// command line, which is read before any window is up.
+enum class PathKind { Missing, NameTooLong, Directory, ClosedDirectory, File, Other };
+PathKind pathKind(const QString& path);
+
 // Throws rt::Error unless `path` is a directory whose entries can be listed, with the
 // reason worded for the user: "Directory not found: <path>" or "Directory cannot be
 // opened: <path>". Every list control words its faults so, one text for each fault.

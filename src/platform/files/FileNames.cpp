@@ -140,20 +140,24 @@ bool hasControlCharacters(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return isControlCharacter(c.unicode()); });
 }
 
-QString shownName(const QString& name)
+QString escapedControls(const QString& name)
 {
     if (!hasControlCharacters(name))
-        return shownText(name);
+        return name;
     QString out;
     out.reserve(name.size() + 16);
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (isControlCharacter(c))
-            out += QStringLiteral("\\u") + QString::number(c, 16).toUpper().rightJustified(4, u'0');
+    for (const QChar c : name) {
+        if (isControlCharacter(c.unicode()))
+            out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
         else
-            out += isKeptByte(name, i) ? QChar(Replacement) : name[i];
+            out += c;
     }
     return out;
+}
+
+QString shownName(const QString& name)
+{
+    return shownText(escapedControls(name));
 }
 
 } // namespace rt

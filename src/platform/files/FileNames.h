@@ -32,11 +32,14 @@ QString shownText(const QString& text);
 bool isControlCharacter(char16_t c);
 bool hasControlCharacters(const QString& text);
 
-// A name as a person may see it, on one line and in its own order: every control
-// character written as "\u" and four upper-case hex digits ("a\u000Ab.ico" for a name with
-// a line feed), every kept byte as U+FFFD. Names without either are their own text.
-// Applying it again changes nothing. For every place a name is shown: windows, tips,
-// messages, and the terminal.
+// `name` with every control character written as "\u" and four upper-case hex digits
+// ("a\u000Ab.ico" for a name with a line feed); kept bytes stay. Applying it again changes
+// nothing. For the terminal, which is given a name's own bytes.
+QString escapedControls(const QString& name);
+
+// A name as a person may see it, on one line and in its own order: its control characters
+// escaped as escapedControls writes them, every kept byte as U+FFFD. Names without either
+// are their own text. For every place a window shows a name: lists, labels, tips, messages.
 QString shownName(const QString& name);
 
 } // namespace rt
