@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     rt::fonts::initApplicationLook();
     rt::accessibility::install();
+    APP_QuitOnSessionSignals();
+    // Should the window system's connection break, the toolkit ends the process with
+    // exit(): the directory shown is saved on the way out all the same.
+    std::atexit([] { APP_SaveAtExit(); });
     APP_Start(commandLine.start);
     return QApplication::exec();
 }

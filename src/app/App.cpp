@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/files/Directories.h"
 #include "platform/services/EndProgram.h"
+#include "platform/services/SessionSignals.h"
 #include "settings/SavedSettings.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
@@ -70,4 +71,15 @@ void APP_Quit()
 void APP_SetLastDir(const QString& dir)
 {
     LastDir = dir;
+}
+
+void APP_QuitOnSessionSignals()
+{
+    rt::endOnSessionSignals(&APP_Quit);
+}
+
+void APP_SaveAtExit()
+{
+    if (!LastDir.isEmpty())
+        CFG_SaveLastDir(LastDir);
 }
