@@ -21,7 +21,9 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -506,6 +508,79 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, "Copy " + tmp.path() + "/a00.ico to clipboard?");
     EXPECT_EQ(rt::clipboardGetText(), tmp.path() + "/a00.ico");
+}
+
+// ---- names longer than the system takes --------------------------------------------------
+
+// Directories below `base` until the path is longer than the system takes (4,096 bytes),
+// made through open directories since no path that long can be given; the deepest's path.
+QString tooDeep(const QString& base)
+{
+    const QString part(250, u'l');
+    int fd = ::open(rt::nameToBytes(base).constData(), O_RDONLY | O_DIRECTORY);
+    QString p = base;
+    while (fd >= 0 && rt::nameToBytes(p).size() < PATH_MAX) {
+        EXPECT_EQ(::mkdirat(fd, part.toUtf8().constData(), 0755), 0);
+        const int next = ::openat(fd, part.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        p += '/' + part;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return p;
+}
+
+// Removes what tooDeep made, deepest first, through open directories again.
+void removeTooDeep(const QString& base)
+{
+    const QByteArray part = QByteArray(250, 'l');
+    std::vector<int> fds{::open(rt::nameToBytes(base).constData(), O_RDONLY | O_DIRECTORY)};
+    while (fds.back() >= 0)
+        fds.push_back(::openat(fds.back(), part.constData(), O_RDONLY | O_DIRECTORY));
+    fds.pop_back();
+    for (size_t i = fds.size(); i-- > 0;) {
+        if (i + 1 < fds.size())
+            ::unlinkat(fds[i], part.constData(), AT_REMOVEDIR);
+        ::close(fds[i]);
+    }
+}
+
+TEST(LongNames, ADirectoryWhosePathIsTooLongSaysSoInsteadOfNotFound)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    const QString deep = tooDeep(tmp.path());
+    const QString parent = deep.left(deep.lastIndexOf('/'));
+    ASSERT_LT(rt::nameToBytes(parent).size(), PATH_MAX);
+    ASSERT_GE(rt::nameToBytes(deep).size(), PATH_MAX);
+    MainForm& f = startProgram();
+
+    EXPECT_EQ(rt::directoryState(deep), rt::DirState::NameTooLong);
+    EXPECT_FALSE(MAIN_DirExists(deep));
+    try {
+        f.DirList.setPath(deep);
+        ADD_FAILURE() << "a path too long was opened";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.reason(), "File name too long: " + deep);
+    }
+    // Opened from the directory list, the one above it tells the user so.
+    f.DirList.setPath(parent);
+    settle();
+    ASSERT_EQ(f.FileList.path(), parent);
+    ASSERT_EQ(f.DirList.list(0), deep);
+    ScriptedMessageBoxes boxes;
+    f.DirList.setFocus();
+    f.DirList.setListIndex(0);
+    QTest::keyClick(f.DirList.listWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "File name too long: " + deep);
+    EXPECT_EQ(boxes.calls()[0].title, "Error");
+    EXPECT_EQ(f.FileList.path(), parent);
+    quit();
+    removeTooDeep(tmp.path());
 }
 
 // ---- names with control characters -------------------------------------------------------

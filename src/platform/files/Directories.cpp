@@ -61,8 +61,11 @@ QString CurDir()
 
 void ChDir(const QString& path)
 {
-    if (path.isEmpty() || directoryState(path) == DirState::Missing)
+    const DirState state = path.isEmpty() ? DirState::Missing : directoryState(path);
+    if (state == DirState::Missing)
         throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(shownName(path)));
+    if (state == DirState::NameTooLong)
+        throw Error(QCoreApplication::translate("Directories", "File name too long: %1").arg(shownName(path)));
     makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
 }
 
@@ -82,7 +85,11 @@ DirState directoryState(const QString& path)
 {
     const QByteArray native = nameToBytes(path);
     struct stat st {};
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (native.isEmpty())
+        return DirState::Missing;
+    if (::stat(native.constData(), &st) != 0)
+        return errno == ENAMETOOLONG ? DirState::NameTooLong : DirState::Missing;
+    if (!S_ISDIR(st.st_mode))
         return DirState::Missing;
     return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
 }
@@ -105,6 +112,8 @@ void requireListableDir(const QString& path)
         throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(shownName(path)));
     case DirState::Closed:
         throw Error(QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
+    case DirState::NameTooLong:
+        throw Error(QCoreApplication::translate("Directories", "File name too long: %1").arg(shownName(path)));
     case DirState::Usable:
         break;
     }

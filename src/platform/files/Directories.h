@@ -19,8 +19,9 @@ void ChDrive(const QString& drive);
 QString cleanDirPath(const QString& path);
 
 // What a path is as a directory to show: one (after following links) that can be entered
-// and listed, none at all, or one that cannot be entered or listed.
-enum class DirState { Usable, Missing, Closed };
+// and listed, none at all, one that cannot be entered or listed, or a name longer than the
+// system takes.
+enum class DirState { Usable, Missing, Closed, NameTooLong };
 DirState directoryState(const QString& path);
 
 // What `path` is, links followed, asked of the file system on the calling thread: for the
@@ -29,8 +30,9 @@ enum class PathKind { Missing, NameTooLong, Directory, ClosedDirectory, File, Ot
 PathKind pathKind(const QString& path);
 
 // Throws rt::Error unless `path` is a directory whose entries can be listed, with the
-// reason worded for the user: "Directory not found: <path>" or "Directory cannot be
-// opened: <path>". Every list control words its faults so, one text for each fault.
+// reason worded for the user: "Directory not found: <path>", "Directory cannot be
+// opened: <path>" or "File name too long: <path>". Every list control words its faults
+// so, one text for each fault.
 void requireListableDir(const QString& path);
 
 } // namespace rt
