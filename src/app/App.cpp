@@ -61,8 +61,11 @@ void APP_Start(const StartPlace& start)
 void APP_Quit()
 {
     // A run that ends with no usable directory recorded (none at all, or one gone or
-    // closed since) leaves a good saved one as it is.
-    if (usable(LastDir) || !usable(CFG_GetLastDir()))
+    // closed since) leaves a good saved one as it is. One whose volume does not answer now
+    // is not known to be gone: it is saved (each look waits a second at most, and a volume
+    // already known to be silent answers at once).
+    const rt::DirState last = LastDir.isEmpty() ? rt::DirState::Missing : rt::directoryState(LastDir);
+    if (last == rt::DirState::Usable || last == rt::DirState::NotAnswering || !usable(CFG_GetLastDir()))
         CFG_SaveLastDir(LastDir);
     makeAppPathCurrent();
     rt::endProgram();

@@ -9,7 +9,6 @@
 #include "platform/services/Clipboard.h"
 #include "platform/files/Directories.h"
 #include "platform/files/Drives.h"
-#include "testing/TestAccess.h"
 #include "platform/files/FileNames.h"
 #include "settings/SavedSettings.h"
 #include "windows/BADFLIST/BadFileListForm.h"
@@ -249,8 +248,8 @@ TEST(SaveLastDir, AnEnterOnlyDirectoryDoesNotReplaceAGoodOne)
 // ---- the drive list follows the machine --------------------------------------------------------
 
 struct Volumes {
-    Volumes() { rt::drives::clearTestVolumes(); }
-    ~Volumes() { rt::drives::clearTestVolumes(); }
+    Volumes() { clearTestVolumes(); }
+    ~Volumes() { clearTestVolumes(); }
 };
 
 TEST(DriveList, AVolumeMountedWhileTheProgramRunsIsListedWhenTheListOpens)
@@ -261,7 +260,7 @@ TEST(DriveList, AVolumeMountedWhileTheProgramRunsIsListedWhenTheListOpens)
     QTemporaryDir volume;
     MainForm& f = startProgram();
     QComboBox* combo = f.DriveList.comboBox();
-    rt::drives::addTestVolume(volume.path(), "Late");
+    addTestVolume(volume.path(), "Late");
     const QString text = rt::drives::textOf(volume.path());
     EXPECT_LT(combo->findText(text), 0);
     combo->showPopup();
@@ -280,7 +279,7 @@ TEST(DriveList, ShowsTheVolumeOfTheDirectoryAfterWalkingUpOutOfAVolume)
     QTemporaryDir outer;
     const QString root = outer.path() + "/mnt";
     ASSERT_TRUE(QDir().mkpath(root + "/sub"));
-    rt::drives::addTestVolume(root, "Inner");
+    addTestVolume(root, "Inner");
     writeLastDirIni(prog.path(), root + "/sub");
     MainForm& f = startProgram();
     ASSERT_EQ(f.DirList.path(), root + "/sub");
@@ -330,8 +329,8 @@ TEST_P(GoneVolume, GivesTheDriveErrorAndTheDirectoryComesBackAsTheUserSawIt)
     QTemporaryDir tmp, target, gone;
     writeIcons(target.path(), {"t.ico"});
     writeIcons(prog.path(), {"p.ico"});
-    rt::drives::addTestVolume(target.path(), "Target");
-    rt::drives::addTestVolume(gone.path(), "Gone");
+    addTestVolume(target.path(), "Target");
+    addTestVolume(gone.path(), "Gone");
     const QString link = tmp.path() + "/link";
     ASSERT_EQ(::symlink(rt::nameToBytes(target.path()).constData(), rt::nameToBytes(link).constData()), 0);
     const QString start = throughLink ? link : target.path();
@@ -346,8 +345,8 @@ TEST_P(GoneVolume, GivesTheDriveErrorAndTheDirectoryComesBackAsTheUserSawIt)
     QComboBox* combo = f.DriveList.comboBox();
     const int index = combo->findText(goneText);
     ASSERT_GE(index, 0);
-    rt::drives::clearTestVolumes();
-    rt::drives::addTestVolume(target.path(), "Target");
+    clearTestVolumes();
+    addTestVolume(target.path(), "Target");
     ScriptedMessageBoxes boxes;
     combo->setCurrentIndex(index);  // as choosing it with the keyboard does
     settle();

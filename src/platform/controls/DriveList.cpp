@@ -52,6 +52,9 @@ QWidget* DriveList::widget() const { return combo_; }
 
 void DriveList::reload()
 {
+    // On a worker, waited for a bounded time: a volume that does not answer is marked, and
+    // a list that does not come leaves the last one read.
+    drives::readVolumes();
     const QList<drives::Volume> now = drives::volumes();
     bool same = now.size() == combo_->count();
     for (int i = 0; same && i < now.size(); ++i)

@@ -33,8 +33,10 @@ bool isLocalType(const QByteArray& type)
     return std::any_of(std::begin(local), std::end(local), [&](const char* t) { return type == t; });
 }
 
+} // namespace
+
 // "\040" and the like in /proc/self/mounts stand for a space and other bytes.
-QByteArray unescapeMountField(const QByteArray& field)
+QByteArray mounts::unescapedField(const QByteArray& field)
 {
     QByteArray out;
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -52,6 +54,8 @@ QByteArray unescapeMountField(const QByteArray& field)
     return out;
 }
 
+namespace {
+
 // Whether `resolved` (a real path, no links) lies on a local file system, by the mount
 // whose directory is its longest prefix; `table` is the text of /proc/self/mounts.
 bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
@@ -62,7 +66,7 @@ bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
         const QList<QByteArray> f = line.split(' ');
         if (f.size() < 3)
             continue;
-        const QByteArray dir = unescapeMountField(f[1]);
+        const QByteArray dir = mounts::unescapedField(f[1]);
         const bool covers = dir == "/" || resolved == dir || resolved.startsWith(dir + "/");
         if (covers && dir.size() >= best) {
             best = dir.size();

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // The machine's mount table, as far as the program needs it: which file systems are on the
@@ -15,5 +16,8 @@ bool onLocalFileSystem(const QString& dir);
 // table is read again only then), so that what was learnt of the mounts can be kept until
 // it does. Any thread may ask.
 quint64 tableVersion();
+
+// A field of /proc/self/mounts as the bytes it stands for ("\040" is a space, and so on).
+QByteArray unescapedField(const QByteArray& field);
 
 } // namespace rt::mounts
