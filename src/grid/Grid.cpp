@@ -181,10 +181,14 @@ void GRID_Load(const std::vector<IconEntry>& entries)
                 cell.setToolTip(GRID_BadCellTip(name, e.reason()));
                 failure = e.reason();
                 // A file removed since the listing is dropped by the next reload, and one
-                // still being written is looked at again once still: neither is bad yet.
+                // still being written is looked at again once still: neither is bad yet. One
+                // whose volume did not answer is not known to be bad either: its cell says why
+                // it shows no picture, and no window reports it.
                 const bool growing = e.kind() == rt::ErrorKind::Unsettled && Surface.beingWritten &&
                                      Surface.beingWritten(name);
-                if (e.kind() == rt::ErrorKind::Vanished || growing) {
+                if (e.kind() == rt::ErrorKind::NoAnswer) {
+                    // Told by its cell alone.
+                } else if (e.kind() == rt::ErrorKind::Vanished || growing) {
                     BFL_Forget(name);
                     (growing ? Unsettled : Vanished) << name;
                 } else {

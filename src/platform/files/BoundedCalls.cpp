@@ -2,8 +2,6 @@
 
 #include "platform/base/Seams.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -43,24 +41,37 @@ bool unanswered(const QString& path)
     return std::any_of(unansweredPaths.begin(), unansweredPaths.end(), [&](const QString& p) { return covers(p, path); });
 }
 
-void whenAnswered(const QString& path, QObject* context, std::function<void()> fn)
+AnswerWatch::AnswerWatch() : look_(std::make_unique<QTimer>())
 {
-    if (!unanswered(path)) {
-        QTimer::singleShot(0, context, std::move(fn));
-        return;
-    }
     // Questions end on their own threads; a look now and then is all the waiting costs.
-    auto* poll = new QTimer(context);
-    poll->setInterval(100);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, path, fn = std::move(fn)] {
-        if (unanswered(path))
+    look_->setInterval(LookMs);
+    QObject::connect(look_.get(), &QTimer::timeout, [this] {
+        if (unanswered(path_))
             return;
-        poll->stop();
-        poll->deleteLater();
-        fn();
+        look_->stop();
+        const std::function<void()> fn = std::move(fn_);
+        fn_ = nullptr;
+        if (fn)
+            fn();
     });
-    poll->start();
 }
+
+AnswerWatch::~AnswerWatch() = default;
+
+void AnswerWatch::await(const QString& path, std::function<void()> fn)
+{
+    path_ = path;
+    fn_ = std::move(fn);
+    look_->start();
+}
+
+void AnswerWatch::cancel()
+{
+    look_->stop();
+    fn_ = nullptr;
+}
+
+bool AnswerWatch::awaiting() const { return look_->isActive(); }
 
 namespace detail {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <type_traits>
 
-class QObject;
+class QTimer;
 
 // Questions to the file system that a volume may never answer (a network or FUSE file
 // system whose server stalled): asked on a spare thread while the windows repaint, and
@@ -26,9 +26,26 @@ inline constexpr std::chrono::milliseconds ListingWait{2000};
 // Whether a question about `path` or a directory above it is still unanswered.
 bool unanswered(const QString& path);
 
-// Runs `fn` from the event loop once no question about `path` (or above it) is unanswered
-// any more: at once when none is. Nothing runs when `context` is gone before.
-void whenAnswered(const QString& path, QObject* context, std::function<void()> fn);
+// Runs a function from the event loop once no question about a path (or above it) is
+// unanswered any more: at the next look when none is; looks are 100 ms apart. Awaiting
+// another path, cancelling or destroying the watch drops the one awaited before.
+class AnswerWatch {
+public:
+    static constexpr int LookMs = 100;
+    AnswerWatch();
+    ~AnswerWatch();
+    AnswerWatch(const AnswerWatch&) = delete;
+    AnswerWatch& operator=(const AnswerWatch&) = delete;
+
+    void await(const QString& path, std::function<void()> fn);
+    void cancel();
+    bool awaiting() const;
+
+private:
+    std::unique_ptr<QTimer> look_;
+    QString path_;
+    std::function<void()> fn_;
+};
 
 namespace detail {
 struct Question;

@@ -59,11 +59,6 @@ bool changeTo(const QByteArray& dir, quint64 generation)
     }
 }
 
-QString notAnswering(const QString& path)
-{
-    return QCoreApplication::translate("Directories", "Directory not answering: %1").arg(shownName(path));
-}
-
 void makeCurrent(const QString& dir, const QString& failure)
 {
     const QString named = cleanDirPath(dir);
@@ -86,7 +81,7 @@ void makeCurrent(const QString& dir, const QString& failure)
             ++cwdGeneration;
     }
     if (!changed)
-        throw Error(notAnswering(named));
+        throw Error(notAnsweringReason(named));
     if (!*changed)
         throw Error(failure);
     namedCurrent = named;
@@ -95,6 +90,11 @@ void makeCurrent(const QString& dir, const QString& failure)
 }
 
 } // namespace
+
+QString notAnsweringReason(const QString& path)
+{
+    return QCoreApplication::translate("Directories", "Directory not answering: %1").arg(shownName(path));
+}
 
 QString AppPath()
 {
@@ -120,7 +120,7 @@ void ChDir(const QString& path)
     if (state == DirState::NameTooLong)
         throw Error(QCoreApplication::translate("Directories", "File name too long: %1").arg(shownName(path)));
     if (state == DirState::NotAnswering)
-        throw Error(notAnswering(path));
+        throw Error(notAnsweringReason(path));
     makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
 }
 
@@ -173,7 +173,7 @@ void requireListableDir(const QString& path)
     case DirState::NameTooLong:
         throw Error(QCoreApplication::translate("Directories", "File name too long: %1").arg(shownName(path)));
     case DirState::NotAnswering:
-        throw Error(notAnswering(path));
+        throw Error(notAnsweringReason(path));
     case DirState::Usable:
         break;
     }

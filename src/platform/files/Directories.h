@@ -36,5 +36,7 @@ PathKind pathKind(const QString& path);
 // opened: <path>", "File name too long: <path>" or "Directory not answering: <path>". Every
 // list control words its faults so, one text for each fault.
 void requireListableDir(const QString& path);
+// The reason for a directory whose volume did not answer: "Directory not answering: <path>".
+QString notAnsweringReason(const QString& path);
 
 } // namespace rt

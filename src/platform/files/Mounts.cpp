@@ -1,7 +1,7 @@
 #include "platform/files/Mounts.h"
 
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/FileNames.h"
-#include "platform/threads/Workers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -125,12 +125,15 @@ bool onLocalFileSystem(const QString& dir)
     const auto key = std::make_pair(dir, version);
     if (const auto it = localDirectories.find(key); it != localDirectories.end())
         return it->second;
-    // Resolving the links of the path asks the file system, which may be the slow one.
-    const QByteArray resolved = work::call([native = nameToBytes(dir)] {
+    // Resolving the links of the path asks the file system, which may be the slow one; one
+    // that does not answer is no local one.
+    const std::optional<QByteArray> resolved = fs::ask(dir, [native = nameToBytes(dir)] {
         char buf[PATH_MAX];
         return ::realpath(native.constData(), buf) ? QByteArray(buf) : QByteArray();
     });
-    const bool local = !resolved.isEmpty() && mountIsLocal(resolved, table);
+    if (!resolved)
+        return false;
+    const bool local = !resolved->isEmpty() && mountIsLocal(*resolved, table);
     if (localDirectories.size() > 64)
         localDirectories.clear();
     localDirectories[key] = local;

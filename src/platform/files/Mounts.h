@@ -9,7 +9,8 @@ namespace rt::mounts {
 
 // Whether the directory `dir` lies on a file system of this machine's own disks or memory.
 // Resolving `dir`'s links asks the file system, so that is done on a worker while the
-// windows repaint; answers hold until something is mounted or unmounted.
+// windows repaint, for a bounded time (a directory that does not answer is not local);
+// answers hold until something is mounted or unmounted.
 bool onLocalFileSystem(const QString& dir);
 
 // A number that changes whenever something is mounted or unmounted (the kernel tells; the
