@@ -79,6 +79,7 @@ QList<MountedVolume> machineVolumes()
     struct Entry {
         QString root, device;
         std::shared_ptr<work::detail::CallTask<Label>> label;
+        bool askedNow = false;  // asked by this read, not left over from one before
     };
     std::vector<Entry> entries;
     QFile table(QStringLiteral("/proc/self/mounts"));
@@ -91,7 +92,7 @@ QList<MountedVolume> machineVolumes()
             if (isPseudo(f[2], root)
                 || std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.root == root; }))
                 continue;
-            entries.push_back({root, nameFromBytes(mounts::unescapedField(f[0])), nullptr});
+            entries.push_back({root, nameFromBytes(mounts::unescapedField(f[0])), nullptr, false});
         }
     }
     {
@@ -106,12 +107,14 @@ QList<MountedVolume> machineVolumes()
                 return Label{s.isValid(), s.name()};
             }));
             labelsAsked.insert(e.root, e.label);
+            e.askedNow = true;
             work::submitSpare(e.label);
         }
     }
+    // A volume that did not answer a read before is not waited for again.
     const auto deadline = std::chrono::steady_clock::now() + LabelWait;
     for (const Entry& e : entries)
-        while (!e.label->done() && std::chrono::steady_clock::now() < deadline)
+        while (e.askedNow && !e.label->done() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
     QList<MountedVolume> out;

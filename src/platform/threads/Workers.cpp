@@ -319,12 +319,16 @@ bool waitFor(const Task& task, std::chrono::milliseconds bound, std::chrono::mic
         return task.done();
     }
     ++waitDepth;
-    // Wakes the event loop at the deadline should nothing else come.
+    // Wakes the event loop at the deadline should nothing else come; a timer that fired a
+    // little early is set again for what is left.
     QTimer deadlineTimer;
     deadlineTimer.setSingleShot(true);
-    deadlineTimer.start(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
-    while (!task.done() && Clock::now() < deadline)
+    deadlineTimer.setTimerType(Qt::PreciseTimer);
+    while (!task.done() && Clock::now() < deadline) {
+        if (!deadlineTimer.isActive())
+            deadlineTimer.start(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     if (--waitDepth == 0)
         releaseAfterWaiting();
     return task.done();
