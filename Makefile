@@ -81,7 +81,7 @@ deps-count:
 # The test that runs icotool is left out: clang 14's ThreadSanitizer stops at a fork of a
 # threaded process.
 TSAN_TESTS = page_load_test grid_loading_test watch_test live_refresh_test directory_watch_test \
-  directory_reader_test workers_test
+  directory_reader_test workers_test bounded_calls_test stalled_volumes_test
 tsan: test-deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINTARA_TSAN=ON $(DEV_FLAGS) -DZINTARA_BENCH=OFF \
 	  -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -5,27 +5,13 @@
 #include "platform/base/Translations.h"
 #include "platform/files/FileNames.h"
 #include "platform/forms/ApplicationLook.h"
+#include "platform/files/Directories.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QStringList>
 
 #include <cstdio>
-#include <string_view>
-
-namespace {
-
-// Arguments are names as the program holds them: a byte that is not UTF-8 is kept, so that
-// a file whose name is not text can be named on the command line.
-QStringList argumentsOf(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << rt::nameFromBytes(std::string_view(argv[i]));
-    return arguments;
-}
-
-} // namespace
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -33,16 +19,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ZINTARA_VERSION));
     // Read before the application object, which needs a display: --help, --version and a
     // wrong command line answer on the terminal without one, and open no window.
-    const CommandLine commandLine = APP_ParseCommandLine(argumentsOf(argc, argv), QDir::currentPath());
+    const CommandLine commandLine = APP_ParseCommandLine(APP_ArgumentsOf(argc, argv), rt::CurDir());
     switch (commandLine.action) {
     case CommandLine::Action::Print:
-        std::fputs(commandLine.text.toLocal8Bit().constData(), stdout);
+        std::fputs(commandLine.text.toUtf8().constData(), stdout);
         return 0;
     case CommandLine::Action::Fail:
-        std::fputs(commandLine.text.toLocal8Bit().constData(), stderr);
+        std::fputs(commandLine.text.toUtf8().constData(), stderr);
         return 2;
     case CommandLine::Action::Info: {
-        const IconInfo info = APP_IconInfo(commandLine.files, QDir::currentPath(), commandLine.json);
+        const IconInfo info = APP_IconInfo(commandLine.files, rt::CurDir(), commandLine.json);
         std::fputs(rt::nameToBytes(info.text).constData(), stdout);
         return info.status;
     }
@@ -59,6 +45,10 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     rt::fonts::initApplicationLook();
     rt::accessibility::install();
+    APP_QuitOnSessionSignals();
+    // Should the window system's connection break, the toolkit ends the process with
+    // exit(): the directory shown is saved on the way out all the same.
+    std::atexit([] { APP_SaveAtExit(); });
     APP_Start(commandLine.start);
     return QApplication::exec();
 }

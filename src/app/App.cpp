@@ -6,6 +6,7 @@
 #include "platform/base/Error.h"
 #include "platform/files/Directories.h"
 #include "platform/services/EndProgram.h"
+#include "platform/services/SessionSignals.h"
 #include "settings/SavedSettings.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
@@ -60,8 +61,11 @@ void APP_Start(const StartPlace& start)
 void APP_Quit()
 {
     // A run that ends with no usable directory recorded (none at all, or one gone or
-    // closed since) leaves a good saved one as it is.
-    if (usable(LastDir) || !usable(CFG_GetLastDir()))
+    // closed since) leaves a good saved one as it is. One whose volume does not answer now
+    // is not known to be gone: it is saved (each look waits a second at most, and a volume
+    // already known to be silent answers at once).
+    const rt::DirState last = LastDir.isEmpty() ? rt::DirState::Missing : rt::directoryState(LastDir);
+    if (last == rt::DirState::Usable || last == rt::DirState::NotAnswering || !usable(CFG_GetLastDir()))
         CFG_SaveLastDir(LastDir);
     makeAppPathCurrent();
     rt::endProgram();
@@ -70,4 +74,15 @@ void APP_Quit()
 void APP_SetLastDir(const QString& dir)
 {
     LastDir = dir;
+}
+
+void APP_QuitOnSessionSignals()
+{
+    rt::endOnSessionSignals(&APP_Quit);
+}
+
+void APP_SaveAtExit()
+{
+    if (!LastDir.isEmpty())
+        CFG_SaveLastDir(LastDir);
 }

@@ -14,6 +14,14 @@ void APP_Start(const StartPlace& start = {});
 void APP_Quit();
 void APP_SetLastDir(const QString& dir);
 
+// The session asking the program to end (SIGTERM, SIGHUP, SIGINT) ends it as Quit does:
+// Last Dir saved, the copied name handed over. Needs the application object.
+void APP_QuitOnSessionSignals();
+// For an end that does not go through Quit (the window system's connection lost, which
+// ends the process from inside the toolkit): saves the directory recorded, if any, without
+// asking any volume anything first.
+void APP_SaveAtExit();
+
 // Gives `window` the program's operations and binds the modules to it in start-up's order
 // (grid, help, bad-file hand-over). CFG_Init comes before, as at start-up.
 void APP_InitModules(MainForm& window);

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 
+#include "platform/files/Directories.h"
+#include "platform/files/FileNames.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -23,25 +25,34 @@ CommandLine printed(const QString& text)
     return cl;
 }
 
-// Where the program starts for one path argument: a directory, or an icon file in one.
+// Where the program starts for one path argument: a directory, or an icon file in one. The
+// argument is looked at by its bytes; a name in a message is written as the windows show it.
 CommandLine startAt(const QString& argument, const QString& currentDir)
 {
     if (argument.isEmpty())
         return failed(QStringLiteral("an empty argument is neither a directory nor an icon file"));
-    const QFileInfo info(QDir(currentDir), argument);
-    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    const QString path = QDir::cleanPath(QDir(currentDir).absoluteFilePath(argument));
+    const QString shown = rt::shownName(path);
     CommandLine cl;
-    if (info.isDir()) {
-        if (!info.isExecutable())
-            return failed(QStringLiteral("%1: the directory cannot be opened").arg(path));
+    const rt::PathKind kind = rt::pathKind(path);
+    switch (kind) {
+    case rt::PathKind::Directory:
         cl.start.dir = path;
         return cl;
+    case rt::PathKind::ClosedDirectory:
+        return failed(QStringLiteral("%1: the directory cannot be opened").arg(shown));
+    case rt::PathKind::Missing:
+        return failed(QStringLiteral("%1: no such directory or file").arg(shown));
+    case rt::PathKind::NameTooLong:
+        return failed(QStringLiteral("%1: file name too long").arg(shown));
+    case rt::PathKind::File:
+    case rt::PathKind::Other:
+        break;
     }
-    if (!info.exists())
-        return failed(QStringLiteral("%1: no such directory or file").arg(path));
-    if (!info.isFile() || info.suffix().compare(QLatin1String("ico"), Qt::CaseInsensitive) != 0)
-        return failed(QStringLiteral("%1: not an icon file (.ico)").arg(path));
-    cl.start.dir = QFileInfo(path).absolutePath();
+    if (kind != rt::PathKind::File || !path.endsWith(QLatin1String(".ico"), Qt::CaseInsensitive))
+        return failed(QStringLiteral("%1: not an icon file (.ico)").arg(shown));
+    const qsizetype slash = path.lastIndexOf(u'/');
+    cl.start.dir = slash <= 0 ? QStringLiteral("/") : path.left(slash);
     cl.start.icon = path;
     return cl;
 }
@@ -105,4 +116,12 @@ CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& cu
     if (paths.isEmpty())
         return {};
     return startAt(paths.first(), currentDir);
+}
+
+QStringList APP_ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << rt::nameFromBytes(QByteArray(argv[i]));
+    return arguments;
 }

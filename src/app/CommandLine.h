@@ -28,3 +28,7 @@ struct CommandLine {
 // Reads `arguments` (the program's name first, as in argv); relative paths are taken from
 // `currentDir`, the directory the program was started in.
 CommandLine APP_ParseCommandLine(const QStringList& arguments, const QString& currentDir);
+
+// The program's arguments as the program holds file names: each one by its bytes, so that
+// a name that is not UTF-8 still names its file.
+QStringList APP_ArgumentsOf(int argc, char** argv);

@@ -58,7 +58,7 @@ QString APP_JsonString(const QString& text)
         default:
             // Text stays text; what a terminal or a script would take for something else is
             // escaped.
-            if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || lone)
+            if (rt::isControlCharacter(u) || lone)
                 out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
             else
                 out += c;
@@ -77,12 +77,14 @@ IconInfo APP_IconInfo(const QStringList& files, const QString& currentDir, bool 
         const rt::ico::Decoded d = rt::ico::readIconFile(rt::nameToBytes(QDir(currentDir).absoluteFilePath(file)), 32, 1.0);
         if (!d)
             info.status = 1;
+        // A name's control characters are written as escapes: printed as they are, they would
+        // drive the terminal or split the line. Its bytes that are not UTF-8 stay as they are.
         if (json)
             objects << jsonFile(file, d);
         else if (d)
-            info.text += file + QStringLiteral(": good: ") + GRID_FramesText(d.frames) + '\n';
+            info.text += rt::escapedControls(file) + QStringLiteral(": good: ") + GRID_FramesText(d.frames) + '\n';
         else
-            info.text += file + QStringLiteral(": bad: ") + d.error + '\n';
+            info.text += rt::escapedControls(file) + QStringLiteral(": bad: ") + d.error + '\n';
     }
     if (json)
         info.text = QStringLiteral("[\n") + objects.join(QStringLiteral(",\n")) + QStringLiteral("\n]\n");

@@ -7,6 +7,7 @@
 #include "platform/forms/FramePacer.h"
 #include "platform/controls/FileList.h"
 #include "platform/files/Paths.h"
+#include "platform/files/FileNames.h"
 #include "platform/pictures/PageLoad.h"
 #include "platform/controls/PictureControls.h"
 
@@ -180,14 +181,21 @@ void GRID_Load(const std::vector<IconEntry>& entries)
                 cell.setToolTip(GRID_BadCellTip(name, e.reason()));
                 failure = e.reason();
                 // A file removed since the listing is dropped by the next reload, and one
-                // still being written is looked at again once still: neither is bad yet.
+                // still being written is looked at again once still: neither is bad yet. One
+                // whose volume did not answer is not known to be bad either: its cell says why
+                // it shows no picture, and no window reports it.
                 const bool growing = e.kind() == rt::ErrorKind::Unsettled && Surface.beingWritten &&
                                      Surface.beingWritten(name);
-                if (e.kind() == rt::ErrorKind::Vanished || growing) {
+                if (e.kind() == rt::ErrorKind::NoAnswer) {
+                    // Told by its cell alone.
+                } else if (e.kind() == rt::ErrorKind::Vanished || growing) {
                     BFL_Forget(name);
                     (growing ? Unsettled : Vanished) << name;
                 } else {
-                    bad += name + LST_NameEnd;
+                    // The list is what the bad-file window shows; a control character in a
+                    // name (the list string's own end mark among them) is written as its
+                    // escape. Bytes that are not text stay, so that two such names stay two.
+                    bad += (rt::hasControlCharacters(name) ? rt::shownName(name) : name) + LST_NameEnd;
                     reasons << e.reason();
                 }
             }
@@ -255,7 +263,8 @@ QString GRID_PageDescription(int page, int pages, int firstPosition, int lastPos
 QString GRID_GoodCellTip(const QString& name, const rt::Picture& picture)
 {
     const QString frames = GRID_FramesText(picture);
-    return frames.isEmpty() ? name : name + '\n' + frames;
+    const QString shown = rt::shownName(name);
+    return frames.isEmpty() ? shown : shown + '\n' + frames;
 }
 
 QString GRID_FramesText(const rt::Picture& picture)
@@ -270,7 +279,8 @@ QString GRID_FramesText(const QList<rt::ico::FrameInfo>& frames)
 
 QString GRID_BadCellTip(const QString& name, const QString& reason)
 {
-    return reason.isEmpty() ? name : name + '\n' + reason;
+    const QString shown = rt::shownName(name);
+    return reason.isEmpty() ? shown : shown + '\n' + reason;
 }
 
 void GRID_DrawFrame(int cell, int colorIndex)

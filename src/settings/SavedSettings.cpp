@@ -29,13 +29,16 @@ void CFG_Init()
     INI_Init();
     const QString name = QString::fromLatin1(CFG_FILE_NAME);
     const QString beside = INI_FilePath(name);
+    UserDir.clear();
+    IniPath.clear();
     if (keepBesideProgram(beside)) {
         IniPath = beside;
-        UserDir.clear();
-    } else {
-        UserDir = rt::userSettingsDir();
+    } else if (const QString user = rt::userSettingsDir(); !user.isEmpty()) {
+        UserDir = user;
         IniPath = rt::paths::join(UserDir, name);
     }
+    // Otherwise nothing is saved: with neither HOME nor XDG_CONFIG_HOME there is no
+    // directory of the user's, and an installed program's own is no place for it.
 }
 
 QString CFG_GetLastDir()

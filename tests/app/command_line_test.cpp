@@ -2,12 +2,14 @@
 #include "TestSupport.h"
 
 #include "app/CommandLine.h"
+#include "platform/files/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +170,58 @@ TEST_F(CommandLineArguments, ADirectoryThatCannotBeEnteredFails)
     ::chmod(QFile::encodeName(locked).constData(), 0755);
     EXPECT_EQ(cl.action, Action::Fail);
     EXPECT_TRUE(cl.text.contains(locked + ": the directory cannot be opened")) << cl.text.toStdString();
+}
+
+TEST_F(CommandLineArguments, NamesThatAreNotUtf8AreTakenByTheirBytes)
+{
+    // argv as the system hands it over, bytes and all.
+    const QByteArray dirBytes = QFile::encodeName(root) + "/d\xff";
+    const QByteArray iconBytes = dirBytes + "/i\xe9.ico";
+    ASSERT_EQ(::mkdir(dirBytes.constData(), 0755), 0);
+    const int fd = ::open(iconBytes.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    QByteArray argv0("zintara"), argv1(dirBytes), argv2("-"), argv3(iconBytes);
+    char* argv[] = {argv0.data(), argv1.data(), argv2.data(), argv3.data(), nullptr};
+    const QStringList arguments = APP_ArgumentsOf(4, argv);
+    ASSERT_EQ(arguments.size(), 4);
+    EXPECT_EQ(rt::nameToBytes(arguments[1]), dirBytes);
+    EXPECT_EQ(rt::nameToBytes(arguments[3]), iconBytes);
+
+    const CommandLine dir = APP_ParseCommandLine({arguments[0], arguments[1]}, root);
+    EXPECT_EQ(dir.action, Action::Run) << dir.text.toStdString();
+    EXPECT_EQ(rt::nameToBytes(dir.start.dir), dirBytes);
+    const CommandLine icon = APP_ParseCommandLine({arguments[0], arguments[3]}, root);
+    EXPECT_EQ(icon.action, Action::Run) << icon.text.toStdString();
+    EXPECT_EQ(rt::nameToBytes(icon.start.dir), dirBytes);
+    EXPECT_EQ(rt::nameToBytes(icon.start.icon), iconBytes);
+    // Relative, from a directory whose own name is not UTF-8 either.
+    const CommandLine relative = APP_ParseCommandLine({arguments[0], rt::nameFromBytes(QByteArray("i\xe9.ico"))},
+                                                      rt::nameFromBytes(dirBytes));
+    EXPECT_EQ(relative.action, Action::Run) << relative.text.toStdString();
+    EXPECT_EQ(rt::nameToBytes(relative.start.icon), iconBytes);
+}
+
+TEST_F(CommandLineArguments, AMessageWritesTheNameAsTheWindowsShowIt)
+{
+    struct Row {
+        QString argument, inMessage;
+    };
+    const QString tooLong = root + "/" + QString(300, u'x') + "/" + QString(5000, u'y');
+    const Row rows[] = {
+        {"gone\necho PWNED\n", root + "/gone\\u000Aecho PWNED\\u000A: no such directory or file"},
+        {"e\x1b]0;X\x07.ico", root + "/e\\u001B]0;X\\u0007.ico: no such directory or file"},
+        {rt::nameFromBytes(QByteArray("m\xff")), root + "/m" + QChar(0xFFFD) + ": no such directory or file"},
+        {tooLong, tooLong + ": file name too long"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.inMessage.left(80).toStdString());
+        const CommandLine cl = parse({row.argument});
+        EXPECT_EQ(cl.action, Action::Fail);
+        EXPECT_TRUE(cl.text.contains(row.inMessage)) << cl.text.left(200).toStdString();
+        EXPECT_FALSE(rt::hasControlCharacters(cl.text.section(u'\n', 0, 0))) << "the message stays on its line";
+        EXPECT_TRUE(rt::isPlainText(cl.text));
+    }
 }
 
 } // namespace

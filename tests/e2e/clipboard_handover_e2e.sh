@@ -4,6 +4,8 @@
 # and one that fetches them in one MULTIPLE request, Copy (Yes) then Alt+Q leaves the full
 # name on the clipboard and Last Dir saved. A name another program copied later stays
 # untouched. With no manager, and with one that never answers, the program still ends.
+# Ended by the session instead (SIGTERM, SIGHUP, SIGINT) it does the same as Alt+Q; when its
+# display goes away, Last Dir is still saved.
 set -u
 . "$(dirname "$0")/lib.sh"
 command -v xclip >/dev/null || { echo "SKIP: xclip is not installed"; exit 0; }
@@ -98,6 +100,27 @@ start_manager --mute
 open_and_copy "$work/mute"
 quit_program "silent manager" "$work/mute"
 stop_manager
+
+# ---- the session ends the program: as Quit, with the name handed over -----------------
+for sig in TERM HUP INT; do
+    start_manager ""
+    open_and_copy "$work/signal-$sig"
+    started=$(date +%s%N)
+    kill -s "$sig" "$pid"
+    e2e_wait_gone "$pid" 100 || e2e_fail "SIG$sig did not end the program"
+    echo "SIG$sig: ended $(( ($(date +%s%N) - started) / 1000000 )) ms after the signal"
+    [ "$(e2e_last_dir "$prog/zintar.ini")" = "$work/signal-$sig" ] || e2e_fail "SIG$sig: Last Dir is $(cat "$prog/zintar.ini")"
+    sleep 0.3
+    [ "$(clipboard)" = "$name" ] || e2e_fail "SIG$sig: after the end the clipboard holds '$(clipboard)', want '$name'"
+    grep -q '^saved UTF8_STRING' "$mlog" || e2e_fail "SIG$sig: the manager saved nothing: $(cat "$mlog")"
+    stop_manager
+done
+
+# ---- the display goes away: Last Dir is saved all the same -----------------------------
+open_and_copy "$work/display-gone"
+kill "${e2e_pids[0]}"   # the display server, started first
+e2e_wait_gone "$pid" 100 || e2e_fail "the program outlived its display"
+[ "$(e2e_last_dir "$prog/zintar.ini")" = "$work/display-gone" ] || e2e_fail "display gone: Last Dir is $(cat "$prog/zintar.ini")"
 
 rm -rf "$work"
 echo "clipboard hand-over e2e passed"

@@ -40,6 +40,18 @@ case "$err" in *no-such-option*) ;; *) e2e_fail "no message for an unknown optio
 run_cli 2 ""
 [ -n "$err" ] || e2e_fail "no message for an empty argument"
 
+# Names as the system gives them: one that is not UTF-8 is found by its bytes and printed by
+# them, and one with control characters is written with escapes, on one line, nothing sent
+# to the terminal.
+cp "$icons/f00.ico" "$work/elsewhere/b"$'\xff'".ico"
+cp "$icons/f00.ico" "$work/elsewhere/e"$'\e]0;X\a'".ico"
+run_cli 0 --info "b"$'\xff'".ico" "e"$'\e]0;X\a'".ico"
+case "$out" in "b"$'\xff'".ico: good: "*) ;; *) e2e_fail "--info of a name that is not UTF-8 printed '$out'";; esac
+[ "$(printf '%s\n' "$out" | sed -n 2p | cut -d: -f1)" = 'e\u001B]0;X\u0007.ico' ] || e2e_fail "--info printed a terminal escape: '$out'"
+printf '%s' "$out" | LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' && e2e_fail "--info printed control characters"
+run_cli 2 "$work/gone"$'\n'"x"
+case "$err" in *"$work/gone\u000Ax: no such directory or file"*) ;; *) e2e_fail "the message of a missing name with a line feed: '$err'";; esac
+
 # With a display: still no window, and the same status.
 (cd "$work/elsewhere" && exec "$prog/zintara" "$work/missing") 2>/dev/null &
 pid=$!

@@ -311,6 +311,32 @@ TEST_F(IconFacts, InfoKeepsNamesThatAreNotUtf8AndEscapesControlCharacters)
     EXPECT_TRUE(text.out.startsWith(broken + ": good: ")) << text.out.toStdString();
 }
 
+TEST_F(IconFacts, InfoLinesWriteControlCharactersAsEscapesAndKeepTheOtherBytes)
+{
+    const QByteArray bytes = readFile(at("multi.ico"));
+    const QByteArray base = rt::nameToBytes(dir.path()) + "/";
+    for (const QByteArray& name : {QByteArray("e\x1b]0;X\x07.ico"), QByteArray("a\necho PWNED\n.ico"),
+                                   QByteArray("evil\xe2\x80\xaeocsid.ico"), QByteArray("b\xff.ico")}) {
+        // By the name's bytes: QFile would write a name that is not UTF-8 as another.
+        const int fd = ::open((base + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const QStringList files{rt::nameFromBytes(QByteArray("e\x1b]0;X\x07.ico")), rt::nameFromBytes(QByteArray("a\necho PWNED\n.ico")),
+                            rt::nameFromBytes(QByteArray("evil\xe2\x80\xaeocsid.ico")), rt::nameFromBytes(QByteArray("b\xff.ico")),
+                            rt::nameFromBytes(QByteArray("gone\x1b[2J.ico"))};
+    const IconInfo info = APP_IconInfo(files, dir.path());
+    const QString good = ": good: " + fixtures.multiFrames;
+    EXPECT_EQ(info.text, "e\\u001B]0;X\\u0007.ico" + good + "\n" + "a\\u000Aecho PWNED\\u000A.ico" + good + "\n" +
+                             "evil\\u202Eocsid.ico" + good + "\n" + rt::nameFromBytes(QByteArray("b\xff.ico")) + good + "\n" +
+                             "gone\\u001B[2J.ico: bad: " + reasonOf("gone.ico") + "\n");
+    EXPECT_EQ(info.status, 1);
+    // One line per file, and nothing for the terminal to act on.
+    EXPECT_EQ(info.text.count('\n'), 5);
+    EXPECT_FALSE(rt::hasControlCharacters(QString(info.text).remove('\n')));
+}
+
 TEST(JsonString, EscapesWhatIsNotPlainTextAndNothingElse)
 {
     struct Case {
@@ -325,6 +351,8 @@ TEST(JsonString, EscapesWhatIsNotPlainTextAndNothingElse)
         {QString(QChar(0)) + QChar(0x1f) + QChar(0x7f), R"("\u0000\u001f\u007f")"},
         {QString::fromUtf8("caf\xc3\xa9/\xe6\x97\xa5"), "\"caf\xc3\xa9/\xe6\x97\xa5\""},
         {QString(QChar(0x2028)) + QChar(0x2029), R"("\u2028\u2029")"},
+        {QString(QChar(0x85)) + QChar(0x9b) + QChar(0x9f), R"("\u0085\u009b\u009f")"},  // C1
+        {QString(QChar(0x202a)) + QChar(0x202e) + QChar(0x2066) + QChar(0x2069), R"("\u202a\u202e\u2066\u2069")"},
         {QString::fromUtf8("\xf0\x9f\x99\x82"), "\"\xf0\x9f\x99\x82\""},  // a pair stays as it is
         {rt::nameFromBytes(QByteArray("a\xff")), R"("a\udcff")"},
         {QString(QChar(0xd83d)) + 'x', R"("\ud83dx")"},  // a lone high surrogate

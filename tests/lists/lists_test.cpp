@@ -81,11 +81,12 @@ TEST(ListToListBox, Table)
 
 TEST(ListToListBox, ANameMayHoldTheCharacterThreeAfterItsFirstCharacter)
 {
-    // Only a 3 where a name would begin closes the list.
+    // Only a 3 where a name would begin closes the list. The list box shows the 3 as its
+    // escape, as it shows every control character of a name.
     HostForm host;
     const QString s = QString("a") + QChar(3) + "b" + QChar(0) + "c" + QChar(0) + QChar(3);
     LST_ToListBox(s, host.List);
-    EXPECT_EQ(itemsOf(host.List), (QStringList{QString("a") + QChar(3) + "b", "c"}));
+    EXPECT_EQ(itemsOf(host.List), (QStringList{"a\\u0003b", "c"}));
     QStringList names;
     EXPECT_EQ(LST_ToArray(s, names), 2);
     EXPECT_EQ(LST_FromArray(names), s);

@@ -2,6 +2,7 @@
 #include "settings/SavedSettings.h"
 
 #include "platform/files/Directories.h"
+#include "platform/files/ProgramFiles.h"
 #include "platform/services/MessageBox.h"
 #include "platform/base/Seams.h"
 
@@ -255,6 +256,60 @@ TEST_F(InstalledSettings, TheUsersFileKeepsItsOtherSections)
     EXPECT_EQ(CFG_GetLastDir(), u"/old"_s);
     CFG_SaveLastDir(u"/new"_s);
     EXPECT_EQ(readFile(userIni), "[Other]\r\nk=1\r\n[App]\r\nLast Dir=/new\r\n");
+}
+
+// Without HOME and XDG_CONFIG_HOME (a service's environment, a stripped-down session) there
+// is no directory of the user's to name, and "/" is none: an installed program saves nothing.
+TEST_F(InstalledSettings, WithNeitherHomeNorXdgConfigHomeNothingIsSaved)
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("HOME");
+    ASSERT_EQ(rt::userSettingsDir(), QString()) << "would write under " << rt::userSettingsDir().toStdString();
+    CFG_Init();
+    EXPECT_EQ(CFG_GetLastDir(), u""_s);
+    CFG_SaveLastDir(u"/x"_s);
+    EXPECT_EQ(CFG_GetLastDir(), u""_s);
+    EXPECT_EQ(tree(prefix), (QStringList{u"bin"_s, u"libexec"_s, u"libexec/zintara"_s, u"libexec/zintara/zintara-help"_s}));
+    EXPECT_FALSE(QFileInfo::exists(home));
+    EXPECT_FALSE(QFileInfo::exists(config));
+}
+
+// Each variable counts only when it names an absolute path, as the desktop's rules say.
+TEST_F(InstalledSettings, ARelativeHomeOrXdgConfigHomeNamesNoDirectory)
+{
+    struct Row {
+        const char* config;  // nullptr: unset
+        const char* home;
+        QString dir;
+    };
+    const Row rows[] = {
+        {"relative/config", nullptr, QString()},
+        {"", "relative/home", QString()},
+        {"relative/config", "/home/ann", u"/home/ann/.config/zintara"_s},
+        {"/etc/xdg-ann", "/home/ann", u"/etc/xdg-ann/zintara"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.config ? row.config : "(unset)") + " " + (row.home ? row.home : "(unset)"));
+        if (row.config)
+            qputenv("XDG_CONFIG_HOME", row.config);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        if (row.home)
+            qputenv("HOME", row.home);
+        else
+            qunsetenv("HOME");
+        EXPECT_EQ(rt::userSettingsDir(), row.dir);
+    }
+}
+
+// A program that is not installed keeps to its own directory's rule without them too.
+TEST_F(SavedSettings, WithNeitherHomeNorXdgConfigHomeAProgramThatIsNotInstalledUsesItsDirectory)
+{
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("HOME");
+    CFG_Init();
+    CFG_SaveLastDir(u"/x"_s);
+    EXPECT_EQ(readFile(ini), "[App]\r\nLast Dir=/x\r\n");
 }
 
 // A program that is not installed uses its own directory when it may write there (the

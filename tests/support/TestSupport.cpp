@@ -9,6 +9,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/PictureControls.h"
 #include "platform/forms/Events.h"
+#include "platform/files/Drives.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
 #include "windows/MAIN/MainForm.h"
@@ -35,6 +36,36 @@ void installUnexpectedMessageBoxGuard()
         ADD_FAILURE() << "unexpected message box: " << title.toStdString() << ": " << text.toStdString();
         return (style & 0x0F) == rt::mb::YesNo ? rt::mb::IdNo : rt::mb::IdOk;
     };
+}
+
+namespace {
+QList<rt::MountedVolume> testVolumes;
+
+// The machine's volumes and the test's, read through the runtime's seam; the list the
+// seam reads is a copy, as the read runs on a worker.
+void useTestVolumes()
+{
+    if (testVolumes.isEmpty())
+        rt::seams().mountedVolumes = nullptr;
+    else
+        rt::seams().mountedVolumes = [extra = testVolumes] { return rt::drives::machineVolumes() + extra; };
+    rt::drives::readVolumes();
+}
+} // namespace
+
+void addTestVolume(const QString& root, const QString& label)
+{
+    QString r = QDir::cleanPath(root);
+    if (!r.endsWith(u'/'))
+        r += u'/';
+    testVolumes.append({r, label, true});
+    useTestVolumes();
+}
+
+void clearTestVolumes()
+{
+    testVolumes.clear();
+    useTestVolumes();
 }
 
 void initModulesFor(MainForm& form)

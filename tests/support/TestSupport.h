@@ -108,6 +108,11 @@ bool makeSocket(const QString& dir, const QByteArray& name);
 // The bytes of a file, or "<unreadable>" when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// A directory standing in for a mounted volume beside the machine's own, until cleared:
+// the runtime's volume list reads them through its seam, and is read again at once.
+void addTestVolume(const QString& root, const QString& label);
+void clearTestVolumes();
+
 // Initialises the modules the main window relies on, as start-up does, for a window made
 // by the test itself.
 void initModulesFor(class ::MainForm& form);

@@ -10,6 +10,7 @@
 #include "platform/controls/PictureControls.h"
 #include "platform/base/Seams.h"
 #include "platform/controls/SimpleControls.h"
+#include "platform/services/SessionSignals.h"
 #include "windows/ABOUT/AboutForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -21,6 +22,9 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -412,6 +416,63 @@ TEST(Quit, TheNextStartOpensTheSavedDirectory)
     f.window()->close();
     EXPECT_EQ(end.count(), 1);
     EXPECT_EQ(savedLastDir(prog.path()), sub);
+}
+
+// ---- the session asks the program to end ----------------------------------------------------
+
+class SessionSignal : public ::testing::TestWithParam<int> {
+protected:
+    ~SessionSignal() override { rt::endOnSessionSignals({}); }
+};
+
+TEST_P(SessionSignal, EndsTheProgramAsQuitDoesFromTheEventLoop)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    const QString sub = prog.path() + "/shown last";
+    ASSERT_TRUE(QDir().mkpath(sub));
+    writeIcons(sub, {"x.ico"});
+    MainForm& f = startProgram();
+    openSubdir(f, sub);
+    APP_QuitOnSessionSignals();
+
+    ASSERT_EQ(::kill(::getpid(), GetParam()), 0);
+    // The handler only notes the signal; the program's code runs once the loop reads it.
+    EXPECT_EQ(end.count(), 0);
+    EXPECT_TRUE(waitUntil([&] { return end.count() > 0; }));
+    settle();
+    EXPECT_EQ(end.count(), 1);
+    EXPECT_EQ(savedLastDir(prog.path()), sub);
+    EXPECT_EQ(rt::CurDir(), prog.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SessionSignal, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return std::string(p.param == SIGTERM ? "Term" : p.param == SIGHUP ? "Hangup" : "Interrupt");
+                         });
+
+TEST(SessionSignal, WhileTheAboutWindowIsUpEndsTheProgramToo)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    MainForm& f = startProgram();
+    APP_QuitOnSessionSignals();
+    bool signalled = false;
+    int endsWhileUp = -1;
+    rt::seams().modalShown = [&](rt::Form& about) {
+        if (signalled)
+            return;
+        signalled = true;
+        ::kill(::getpid(), SIGTERM);
+        waitUntil([&] { return end.count() > 0; });
+        endsWhileUp = end.count();
+        about.unload();
+    };
+    f.AboutBtn.click();
+    rt::seams().modalShown = nullptr;
+    rt::endOnSessionSignals({});
+    EXPECT_EQ(endsWhileUp, 1);
+    EXPECT_EQ(savedLastDir(prog.path()), prog.path());
 }
 
 } // namespace

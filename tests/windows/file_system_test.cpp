@@ -5,10 +5,10 @@
 
 #include "app/App.h"
 #include "grid/Grid.h"
+#include "platform/base/Error.h"
 #include "platform/services/Clipboard.h"
 #include "platform/files/Directories.h"
 #include "platform/files/Drives.h"
-#include "testing/TestAccess.h"
 #include "platform/files/FileNames.h"
 #include "settings/SavedSettings.h"
 #include "windows/BADFLIST/BadFileListForm.h"
@@ -20,7 +20,9 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <climits>
 #include <cstring>
+#include <vector>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -246,8 +248,8 @@ TEST(SaveLastDir, AnEnterOnlyDirectoryDoesNotReplaceAGoodOne)
 // ---- the drive list follows the machine --------------------------------------------------------
 
 struct Volumes {
-    Volumes() { rt::drives::clearTestVolumes(); }
-    ~Volumes() { rt::drives::clearTestVolumes(); }
+    Volumes() { clearTestVolumes(); }
+    ~Volumes() { clearTestVolumes(); }
 };
 
 TEST(DriveList, AVolumeMountedWhileTheProgramRunsIsListedWhenTheListOpens)
@@ -258,7 +260,7 @@ TEST(DriveList, AVolumeMountedWhileTheProgramRunsIsListedWhenTheListOpens)
     QTemporaryDir volume;
     MainForm& f = startProgram();
     QComboBox* combo = f.DriveList.comboBox();
-    rt::drives::addTestVolume(volume.path(), "Late");
+    addTestVolume(volume.path(), "Late");
     const QString text = rt::drives::textOf(volume.path());
     EXPECT_LT(combo->findText(text), 0);
     combo->showPopup();
@@ -277,7 +279,7 @@ TEST(DriveList, ShowsTheVolumeOfTheDirectoryAfterWalkingUpOutOfAVolume)
     QTemporaryDir outer;
     const QString root = outer.path() + "/mnt";
     ASSERT_TRUE(QDir().mkpath(root + "/sub"));
-    rt::drives::addTestVolume(root, "Inner");
+    addTestVolume(root, "Inner");
     writeLastDirIni(prog.path(), root + "/sub");
     MainForm& f = startProgram();
     ASSERT_EQ(f.DirList.path(), root + "/sub");
@@ -327,8 +329,8 @@ TEST_P(GoneVolume, GivesTheDriveErrorAndTheDirectoryComesBackAsTheUserSawIt)
     QTemporaryDir tmp, target, gone;
     writeIcons(target.path(), {"t.ico"});
     writeIcons(prog.path(), {"p.ico"});
-    rt::drives::addTestVolume(target.path(), "Target");
-    rt::drives::addTestVolume(gone.path(), "Gone");
+    addTestVolume(target.path(), "Target");
+    addTestVolume(gone.path(), "Gone");
     const QString link = tmp.path() + "/link";
     ASSERT_EQ(::symlink(rt::nameToBytes(target.path()).constData(), rt::nameToBytes(link).constData()), 0);
     const QString start = throughLink ? link : target.path();
@@ -343,8 +345,8 @@ TEST_P(GoneVolume, GivesTheDriveErrorAndTheDirectoryComesBackAsTheUserSawIt)
     QComboBox* combo = f.DriveList.comboBox();
     const int index = combo->findText(goneText);
     ASSERT_GE(index, 0);
-    rt::drives::clearTestVolumes();
-    rt::drives::addTestVolume(target.path(), "Target");
+    clearTestVolumes();
+    addTestVolume(target.path(), "Target");
     ScriptedMessageBoxes boxes;
     combo->setCurrentIndex(index);  // as choosing it with the keyboard does
     settle();
@@ -505,6 +507,161 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, "Copy " + tmp.path() + "/a00.ico to clipboard?");
     EXPECT_EQ(rt::clipboardGetText(), tmp.path() + "/a00.ico");
+}
+
+// ---- names longer than the system takes --------------------------------------------------
+
+// Directories below `base` until the path is longer than the system takes (4,096 bytes),
+// made through open directories since no path that long can be given; the deepest's path.
+QString tooDeep(const QString& base)
+{
+    const QString part(250, u'l');
+    int fd = ::open(rt::nameToBytes(base).constData(), O_RDONLY | O_DIRECTORY);
+    QString p = base;
+    while (fd >= 0 && rt::nameToBytes(p).size() < PATH_MAX) {
+        EXPECT_EQ(::mkdirat(fd, part.toUtf8().constData(), 0755), 0);
+        const int next = ::openat(fd, part.toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        p += '/' + part;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return p;
+}
+
+// Removes what tooDeep made, deepest first, through open directories again.
+void removeTooDeep(const QString& base)
+{
+    const QByteArray part = QByteArray(250, 'l');
+    std::vector<int> fds{::open(rt::nameToBytes(base).constData(), O_RDONLY | O_DIRECTORY)};
+    while (fds.back() >= 0)
+        fds.push_back(::openat(fds.back(), part.constData(), O_RDONLY | O_DIRECTORY));
+    fds.pop_back();
+    for (size_t i = fds.size(); i-- > 0;) {
+        if (i + 1 < fds.size())
+            ::unlinkat(fds[i], part.constData(), AT_REMOVEDIR);
+        ::close(fds[i]);
+    }
+}
+
+TEST(LongNames, ADirectoryWhosePathIsTooLongSaysSoInsteadOfNotFound)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    const QString deep = tooDeep(tmp.path());
+    const QString parent = deep.left(deep.lastIndexOf('/'));
+    ASSERT_LT(rt::nameToBytes(parent).size(), PATH_MAX);
+    ASSERT_GE(rt::nameToBytes(deep).size(), PATH_MAX);
+    MainForm& f = startProgram();
+
+    EXPECT_EQ(rt::directoryState(deep), rt::DirState::NameTooLong);
+    EXPECT_FALSE(MAIN_DirExists(deep));
+    try {
+        f.DirList.setPath(deep);
+        ADD_FAILURE() << "a path too long was opened";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.reason(), "File name too long: " + deep);
+    }
+    // Opened from the directory list, the one above it tells the user so.
+    f.DirList.setPath(parent);
+    settle();
+    ASSERT_EQ(f.FileList.path(), parent);
+    ASSERT_EQ(f.DirList.list(0), deep);
+    ScriptedMessageBoxes boxes;
+    f.DirList.setFocus();
+    f.DirList.setListIndex(0);
+    QTest::keyClick(f.DirList.listWidget(), Qt::Key_Return);
+    settle();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "File name too long: " + deep);
+    EXPECT_EQ(boxes.calls()[0].title, "Error");
+    EXPECT_EQ(f.FileList.path(), parent);
+    quit();
+    removeTooDeep(tmp.path());
+}
+
+// ---- names with control characters -------------------------------------------------------
+
+// Three good icons whose names hold a line feed, a terminal escape and a direction
+// override, two broken ones (one beginning with the list string's end mark), and a
+// subdirectory with a tab in its name.
+void makeControlNames(const QString& d)
+{
+    writeBytes(bytesOf(d, "a\necho PWNED\n.ico"), iconBytes(QColor(200, 0, 0)));
+    writeBytes(bytesOf(d, "e\x1b]0;X\x07.ico"), iconBytes(QColor(0, 200, 0)));
+    writeBytes(bytesOf(d, "evil\xe2\x80\xaeocsid.ico"), iconBytes(QColor(0, 0, 200)));
+    writeBytes(bytesOf(d, "\x03y-bad\n.ico"), "not an icon");
+    writeBytes(bytesOf(d, "z-bad.ico"), "not an icon");
+    ASSERT_EQ(::mkdir(bytesOf(d, "sub\tdir").constData(), 0755), 0);
+}
+
+TEST(ControlCharacters, AreShownAsEscapesInTheLabelTheTipsTheListsAndTheBadFileList)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    makeControlNames(tmp.path());
+    writeLastDirIni(prog.path(), tmp.path());
+    BadFileWindows bad;
+    MainForm& f = startProgram();
+    const QString d = tmp.path() + "/";
+    ASSERT_EQ(f.IconEntries.size(), 5u);
+    EXPECT_EQ(rt::nameToBytes(f.IconEntries[1].FileName), bytesOf(tmp.path(), "a\necho PWNED\n.ico"));
+    GRID_Select(1);
+    f.ShowFileName(f.IconEntries[1].FileName);
+
+    // The selected file's name, on one line, and its full path in the label's tip.
+    EXPECT_EQ(f.FileLabel.label()->text(), "a\\u000Aecho PWNED\\u000A.ico");
+    EXPECT_EQ(f.FileLabel.toolTip(), d + "a\\u000Aecho PWNED\\u000A.ico");
+    // Each cell's tip begins with its name so written.
+    const QStringList tips{"\\u0003y-bad\\u000A.ico\n", "a\\u000Aecho PWNED\\u000A.ico\n", "e\\u001B]0;X\\u0007.ico\n",
+                           "evil\\u202Eocsid.ico\n", "z-bad.ico\n"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(f.IconImage[i].toolTip().startsWith(tips[i])) << i << ": " << f.IconImage[i].toolTip().toStdString();
+    // A name beginning with the list string's end mark cuts the bad-file list short no more.
+    ASSERT_EQ(bad.lists().size(), 1u);
+    EXPECT_EQ(bad.lists()[0], (QStringList{"\\u0003y-bad\\u000A.ico", "z-bad.ico"}));
+    // The directory list shows the subdirectory so, and opens it by its real name.
+    QListWidget* w = f.DirList.listWidget();
+    EXPECT_EQ(w->item(w->count() - 1)->text(), "sub\\u0009dir");
+    EXPECT_EQ(f.DirList.list(0), d + "sub\tdir");
+    // A message naming such a directory writes it so too.
+    try {
+        f.DirList.setPath(d + "gone\n");
+        ADD_FAILURE() << "a missing directory was opened";
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.reason(), "Directory not found: " + d + "gone\\u000A");
+    }
+}
+
+TEST(ControlCharacters, CopyRefusesTheNameWithAnOkOnlyMessageAndLeavesTheClipboard)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    makeControlNames(tmp.path());
+    writeLastDirIni(prog.path(), tmp.path());
+    BadFileWindows bad;
+    MainForm& f = startProgram();
+    const QString d = tmp.path() + "/";
+    for (int cell : {1, 2, 3}) {
+        rt::clipboardSetText("untouched");
+        GRID_Select(cell);
+        ScriptedMessageBoxes boxes;
+        boxes.answer(6);  // a Yes, should the box offer one
+        f.CopyBtn.click();
+        ASSERT_EQ(boxes.calls().size(), 1u) << cell;
+        const QString text = boxes.calls()[0].text;
+        EXPECT_TRUE(text.startsWith(d + rt::shownName(GRID_FileNameOf(f.IconEntries[size_t(cell)].FileName)) + "\n\n"))
+            << text.toStdString();
+        EXPECT_FALSE(rt::hasControlCharacters(text.section("\n\n", 0, 0))) << cell;
+        EXPECT_TRUE(text.contains("control characters")) << text.toStdString();
+        EXPECT_EQ(boxes.calls()[0].style, 48) << "OK only, with the exclamation icon";
+        EXPECT_EQ(boxes.calls()[0].title, "Zintara");
+        EXPECT_EQ(rt::clipboardGetText(), "untouched") << cell;
+    }
 }
 
 } // namespace

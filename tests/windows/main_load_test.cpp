@@ -6,7 +6,6 @@
 #include "grid/Grid.h"
 #include "platform/files/Drives.h"
 #include "platform/files/Directories.h"
-#include "testing/TestAccess.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
@@ -179,7 +178,7 @@ TEST_P(WindowLoad, OpensTheRightDirectoryAndLoadsTheGridOnceAtTheFirstPaint)
     EXPECT_EQ(savedLastDir(env.prog.path(), &found), dir);
     EXPECT_TRUE(found);
     EXPECT_EQ(rt::CurDir(), env.prog.path());
-    rt::drives::clearTestVolumes();
+    clearTestVolumes();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}},
         LoadCase{"SavedDirectoryOnAnotherVolume",
                  [](LoadEnv& e) {
-                     rt::drives::addTestVolume(e.volume.path(), "Second");
+                     addTestVolume(e.volume.path(), "Second");
                      const QString d = e.volume.path() + "/deep/icons";
                      makeIconDir(d);
                      writeLastDirIni(e.prog.path(), d);
@@ -230,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QString("Second")},
         LoadCase{"SavedRootOfAnotherVolume",
                  [](LoadEnv& e) {
-                     rt::drives::addTestVolume(e.volume.path(), "Second");
+                     addTestVolume(e.volume.path(), "Second");
                      makeIconDir(e.volume.path());
                      writeLastDirIni(e.prog.path(), e.volume.path());
                      return e.volume.path();
@@ -254,7 +253,7 @@ TEST_P(DriveError, ReportsTheDriveAndRestoresThePreviousOneWithTheGridUntouched)
     EndRecorder end;
     QTemporaryDir volume;
     makeIconDir(prog.path());
-    rt::drives::addTestVolume(volume.path(), "Spoilt");
+    addTestVolume(volume.path(), "Spoilt");
     LoadCounter counter;
     MainForm& f = startProgram();
     ASSERT_EQ(counter.loads(), 1);
@@ -290,7 +289,7 @@ TEST_P(DriveError, ReportsTheDriveAndRestoresThePreviousOneWithTheGridUntouched)
     QTest::keyClick(f.IconPicture.widget(), Qt::Key_Up);
     EXPECT_EQ(GRID_Selected(), 0);
     QFile::setPermissions(volume.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    rt::drives::clearTestVolumes();
+    clearTestVolumes();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DriveError, ::testing::Values(Spoil::Removed, Spoil::Unreadable),
@@ -305,7 +304,7 @@ TEST(DriveChange, PickingAWorkingVolumeShowsItsLastDirectoryAndLoadsTheGrid)
     QTemporaryDir volume;
     makeIconDir(prog.path());
     makeIconDir(volume.path());
-    rt::drives::addTestVolume(volume.path(), "Good");
+    addTestVolume(volume.path(), "Good");
     LoadCounter counter;
     MainForm& f = startProgram();
 
@@ -324,7 +323,7 @@ TEST(DriveChange, PickingAWorkingVolumeShowsItsLastDirectoryAndLoadsTheGrid)
     EXPECT_EQ(f.DirList.path(), prog.path());
     EXPECT_EQ(entryNames(f), expectedEntries(prog.path()));
     EXPECT_EQ(counter.loads(), 3);
-    rt::drives::clearTestVolumes();
+    clearTestVolumes();
 }
 
 // ---- Enter in the directory list -------------------------------------------------------

@@ -99,8 +99,9 @@ public:
         if (!isValid())
             return {};
         switch (t) {
-        // A file name's bytes that are not text are read as the window shows them.
-        case QAccessible::Name: return shownText(control_->accessibleName());
+        // A file name is read as the window shows it: its bytes that are not text and its
+        // control characters as the window writes them.
+        case QAccessible::Name: return shownName(control_->accessibleName());
         case QAccessible::Description: return shownText(control_->accessibleDescription());
         default: return {};
         }

@@ -10,8 +10,9 @@ namespace rt {
 // What a failed read of a file found the file to be: Failed for a file that is there and
 // cannot be used; Vanished when it was gone by the time it was read (removed since the
 // directory was listed); Unsettled when it was written within the last moment and may
-// still be growing.
-enum class ErrorKind { Failed, Vanished, Unsettled };
+// still be growing; NoAnswer when its file system did not answer in time (a stalled
+// network or FUSE server: nothing is known to be wrong with the file).
+enum class ErrorKind { Failed, Vanished, Unsettled, NoAnswer };
 
 class Error : public std::runtime_error {
 public:

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,14 @@ class QMimeData;
 namespace rt {
 
 class Form;
+
+// A mounted volume as the machine tells of it: its root (ending in "/"), its label (or its
+// device when it has none), and whether it answered when it was asked.
+struct MountedVolume {
+    QString root;
+    QString label;
+    bool answering = true;
+};
 
 // Each member, when set, replaces the real service; tests set them and reset them with
 // resetSeams().
@@ -31,6 +40,14 @@ struct Seams {
     // Takes what a drag out of the program carries, in place of the program it would be
     // dropped into.
     std::function<void(const QMimeData& data)> startDrag;
+    // Stands in for reading the machine's mounted volumes; runs on a worker thread (one
+    // that never returns plays a machine whose volumes do not answer). Copied when a read
+    // starts.
+    std::function<QList<MountedVolume>()> mountedVolumes;
+    // Runs on a worker thread just before a question to the file system about `path` (a
+    // look at a directory, a listing, a change of directory): a volume that is slow or does
+    // not answer. Copied when the question is asked.
+    std::function<void(const QString& path)> beforeFileSystemCall;
 };
 Seams& seams();
 void resetSeams();

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <cerrno>
 
 namespace rt {
 
@@ -188,7 +189,7 @@ void DirList::setPath(const QString& path)
     if (drives::isDriveText(path)) {
         // A volume unmounted since the drive list was read cannot be read.
         if (!drives::isMounted(path))
-            throw Error(QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(path));
+            throw Error(QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(shownName(path)));
         target = drives::lastDirOn(path);
     }
     target = cleanDirPath(target);
@@ -196,14 +197,20 @@ void DirList::setPath(const QString& path)
     requireListableDir(target);
     if (target == path_)
         return;
+    // Read afresh before the list changes (this is the first list of a directory change;
+    // the file list shares it): a directory whose listing does not come in time is not
+    // entered.
+    std::shared_ptr<const DirListing> listing = sharedListing(target, true);
+    if (listing->error == ETIMEDOUT)
+        throw Error(notAnsweringReason(target));
     path_ = target;
-    fill();
+    fill(std::move(listing));
     if (onChange)
         onChange();
 }
 
 
-void DirList::fill()
+void DirList::fill(std::shared_ptr<const DirListing> listing)
 {
     ancestors_.clear();
     for (QString p = path_;; p = paths::parentOf(p)) {
@@ -211,8 +218,7 @@ void DirList::fill()
         if (p == u"/")
             break;
     }
-    // Read afresh: this is the first list of a directory change; the file list shares it.
-    fillFrom(sharedListing(path_, true));
+    fillFrom(std::move(listing));
 }
 
 std::vector<std::uint32_t> DirList::subdirsIn(const DirListing& l)
@@ -239,7 +245,7 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing, bool reveal)
     const QIcon& open = openFolderIcon();
     const QIcon& closed = closedFolderIcon();
     auto add = [this](const QIcon& icon, const QString& text, int depth) {
-        auto* item = new QListWidgetItem(icon, shownText(text));
+        auto* item = new QListWidgetItem(icon, shownName(text));
         item->setData(DirListWidget::DepthRole, depth);
         list_->addItem(item);
     };
@@ -260,7 +266,8 @@ void DirList::refresh()
         return;
     // The file list has usually just read the directory again: its listing serves here.
     std::shared_ptr<const DirListing> now = sharedListing(path_, false);
-    if (now == listing_)
+    // A directory that does not answer now keeps the entries it had.
+    if (now == listing_ || now->error == ETIMEDOUT)
         return;
     const QStringList before = subdirNames();
     std::vector<std::uint32_t> subdirs = subdirsIn(*now);

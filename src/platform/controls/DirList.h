@@ -41,7 +41,7 @@ public:
     std::function<void()> onChange;
 
 private:
-    void fill();
+    void fill(std::shared_ptr<const DirListing> listing);
     void fillFrom(std::shared_ptr<const DirListing> listing, bool reveal = true);
     static std::vector<std::uint32_t> subdirsIn(const DirListing& listing);
     QStringList subdirNames() const;

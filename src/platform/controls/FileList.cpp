@@ -2,6 +2,9 @@
 
 #include "platform/files/DirectoryReader.h"
 #include "platform/files/Directories.h"
+#include "platform/base/Error.h"
+
+#include <cerrno>
 
 #include <stdexcept>
 
@@ -27,9 +30,12 @@ void FileList::setPath(const QString& path)
     requireListableDir(target);
     if (target == path_)
         return;
-    path_ = target;
     // The directory list has usually just read this directory: its listing serves here too.
-    read(false);
+    std::shared_ptr<const DirListing> listing = sharedListing(target, false);
+    if (listing->error == ETIMEDOUT)
+        throw Error(notAnsweringReason(target));
+    path_ = target;
+    take(std::move(listing));
     if (onPathChange)
         onPathChange();
 }
@@ -55,7 +61,16 @@ bool FileList::listedAsRegular(int index) const
 
 void FileList::read(bool fresh)
 {
-    listing_ = sharedListing(path_, fresh);
+    std::shared_ptr<const DirListing> listing = sharedListing(path_, fresh);
+    // A directory that does not answer now keeps the files it had.
+    if (listing->error == ETIMEDOUT && listing_)
+        return;
+    take(std::move(listing));
+}
+
+void FileList::take(std::shared_ptr<const DirListing> listing)
+{
+    listing_ = std::move(listing);
     const NamePattern pattern(pattern_);
     const DirListing& l = *listing_;
     order_ = NameOrder(listing_, [&](const DirEntry& e) {

@@ -22,7 +22,7 @@ public:
     QString pattern() const { return pattern_; }
     void setPattern(const QString& pattern);
     QString path() const { return path_; }
-    // Throws rt::Error when the directory cannot be read.
+    // Throws rt::Error when the directory cannot be read, or its volume does not answer.
     void setPath(const QString& path);
     int listCount() const { return static_cast<int>(order_.size()); }
     // The first names in order are known as soon as the directory is read, enough for a
@@ -32,13 +32,14 @@ public:
     QString list(int index) const;
     // Whether the directory's listing said that entry is a regular file (not a link).
     bool listedAsRegular(int index) const;
-    // Reads the directory again.
+    // Reads the directory again; one that does not answer now keeps its files.
     void refresh();
     bool takesFocus() const override { return false; }
     std::function<void()> onPathChange;
 
 private:
     void read(bool fresh);
+    void take(std::shared_ptr<const DirListing> listing);
     QString pattern_ = QStringLiteral("*.*");
     QString path_;
     std::shared_ptr<const DirListing> listing_;

@@ -20,7 +20,8 @@ ListBox::~ListBox()
     delete list_;
 }
 QWidget* ListBox::widget() const { return list_; }
-void ListBox::addItem(const QString& text) { list_->addItem(shownText(text)); }
+// An entry is one line: a name's control characters are shown as escapes, never acted on.
+void ListBox::addItem(const QString& text) { list_->addItem(shownName(text)); }
 void ListBox::clear() { list_->clear(); }
 int ListBox::listCount() const { return list_->count(); }
 QString ListBox::list(int index) const

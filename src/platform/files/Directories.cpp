@@ -1,5 +1,6 @@
 #include "platform/files/Directories.h"
 
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/Drives.h"
 #include "platform/base/Error.h"
 #include "platform/files/FileNames.h"
@@ -9,22 +10,21 @@
 #include <QDir>
 #include <cerrno>
 #include <climits>
+#include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt {
 namespace {
 
-// The current directory as the program last named it (see CurDir).
+// The current directory as the program last named it, and as the system then gave it
+// (see CurDir).
 QString namedCurrent;
+QString resolvedAtChange;
 
-bool sameFile(const QByteArray& a, const QByteArray& b)
-{
-    struct stat sa {}, sb {};
-    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev
-        && sa.st_ino == sb.st_ino;
-}
-
+// getcwd asks the kernel's own record of the path, never the file system: it answers even
+// when the directory's volume does not.
 QString resolvedCurrent()
 {
     char buf[PATH_MAX];
@@ -33,16 +33,68 @@ QString resolvedCurrent()
     return QDir::currentPath();
 }
 
+// The process's current directory is changed on a worker (entering a directory asks its
+// volume), and the user-interface thread may give up waiting for that. So every change asks
+// for a generation: a change that returns after a later one was asked for puts back the
+// directory asked for last, and the process ends up where the program believes it is.
+std::mutex cwdMutex;
+quint64 cwdGeneration = 0;
+QByteArray wantedCwd;
+
+bool changeTo(const QByteArray& dir, quint64 generation)
+{
+    bool ok = ::chdir(dir.constData()) == 0;
+    for (;;) {
+        QByteArray wanted;
+        {
+            std::lock_guard lock(cwdMutex);
+            if (generation == cwdGeneration)
+                return ok;
+            generation = cwdGeneration;
+            wanted = wantedCwd;
+        }
+        ok = false;
+        if (!wanted.isEmpty())
+            ::chdir(wanted.constData());
+    }
+}
+
 void makeCurrent(const QString& dir, const QString& failure)
 {
     const QString named = cleanDirPath(dir);
-    if (::chdir(nameToBytes(named).constData()) != 0)
+    const QByteArray native = nameToBytes(named);
+    QByteArray previous;
+    quint64 generation = 0;
+    {
+        std::lock_guard lock(cwdMutex);
+        if (wantedCwd.isEmpty())
+            wantedCwd = nameToBytes(resolvedCurrent());
+        previous = std::exchange(wantedCwd, native);
+        generation = ++cwdGeneration;
+    }
+    const std::optional<bool> changed = fs::ask(named, [native, generation] { return changeTo(native, generation); });
+    if (!changed || !*changed) {
+        std::lock_guard lock(cwdMutex);
+        wantedCwd = previous;
+        // A change still under way puts the previous directory back when it returns.
+        if (!changed)
+            ++cwdGeneration;
+    }
+    if (!changed)
+        throw Error(notAnsweringReason(named));
+    if (!*changed)
         throw Error(failure);
     namedCurrent = named;
+    resolvedAtChange = resolvedCurrent();
     drives::rememberDir(named);
 }
 
 } // namespace
+
+QString notAnsweringReason(const QString& path)
+{
+    return QCoreApplication::translate("Directories", "Directory not answering: %1").arg(shownName(path));
+}
 
 QString AppPath()
 {
@@ -54,22 +106,28 @@ QString AppPath()
 QString CurDir()
 {
     // Someone else (a test, a library) may have changed the directory since.
-    if (!namedCurrent.isEmpty() && sameFile(nameToBytes(namedCurrent), QByteArrayLiteral(".")))
+    const QString resolved = resolvedCurrent();
+    if (!namedCurrent.isEmpty() && resolved == resolvedAtChange)
         return namedCurrent;
-    return resolvedCurrent();
+    return resolved;
 }
 
 void ChDir(const QString& path)
 {
-    if (path.isEmpty() || directoryState(path) == DirState::Missing)
-        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(path));
-    makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(path));
+    const DirState state = path.isEmpty() ? DirState::Missing : directoryState(path);
+    if (state == DirState::Missing)
+        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(shownName(path)));
+    if (state == DirState::NameTooLong)
+        throw Error(QCoreApplication::translate("Directories", "File name too long: %1").arg(shownName(path)));
+    if (state == DirState::NotAnswering)
+        throw Error(notAnsweringReason(path));
+    makeCurrent(path, QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
 }
 
 void ChDrive(const QString& drive)
 {
     makeCurrent(drives::lastDirOn(drive),
-                QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(drive));
+                QCoreApplication::translate("Directories", "Drive cannot be read: %1").arg(shownName(drive)));
 }
 
 QString cleanDirPath(const QString& path)
@@ -81,19 +139,41 @@ QString cleanDirPath(const QString& path)
 DirState directoryState(const QString& path)
 {
     const QByteArray native = nameToBytes(path);
-    struct stat st {};
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (native.isEmpty())
         return DirState::Missing;
-    return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
+    const std::optional<DirState> state = fs::ask(path, [native] {
+        struct stat st {};
+        if (::stat(native.constData(), &st) != 0)
+            return errno == ENAMETOOLONG ? DirState::NameTooLong : DirState::Missing;
+        if (!S_ISDIR(st.st_mode))
+            return DirState::Missing;
+        return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
+    });
+    return state.value_or(DirState::NotAnswering);
+}
+
+PathKind pathKind(const QString& path)
+{
+    const QByteArray native = nameToBytes(path);
+    struct stat st {};
+    if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
+        return errno == ENAMETOOLONG ? PathKind::NameTooLong : PathKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return ::access(native.constData(), X_OK) == 0 ? PathKind::Directory : PathKind::ClosedDirectory;
+    return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
 }
 
 void requireListableDir(const QString& path)
 {
     switch (directoryState(path)) {
     case DirState::Missing:
-        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(path));
+        throw Error(QCoreApplication::translate("Directories", "Directory not found: %1").arg(shownName(path)));
     case DirState::Closed:
-        throw Error(QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(path));
+        throw Error(QCoreApplication::translate("Directories", "Directory cannot be opened: %1").arg(shownName(path)));
+    case DirState::NameTooLong:
+        throw Error(QCoreApplication::translate("Directories", "File name too long: %1").arg(shownName(path)));
+    case DirState::NotAnswering:
+        throw Error(notAnsweringReason(path));
     case DirState::Usable:
         break;
     }

@@ -6,9 +6,10 @@ namespace rt {
 // The program's own directory (the directory that holds the program file).
 QString AppPath();
 
-// The current directory, and changing it; ChDir and ChDrive throw rt::Error on failure.
+// The current directory, and changing it; ChDir and ChDrive throw rt::Error on failure
+// (also when the directory's volume does not answer: the change is made on a worker).
 // The current directory is reported as it was named when it was made current: a path
-// through a symbolic link stays that path while it still leads there.
+// through a symbolic link stays that path while the process is still there.
 // ChDrive makes current the last-used directory of the volume that holds `drive`
 // (a drive text or any path on it).
 QString CurDir();
@@ -19,13 +20,23 @@ void ChDrive(const QString& drive);
 QString cleanDirPath(const QString& path);
 
 // What a path is as a directory to show: one (after following links) that can be entered
-// and listed, none at all, or one that cannot be entered or listed.
-enum class DirState { Usable, Missing, Closed };
+// and listed, none at all, one that cannot be entered or listed, a name longer than the
+// system takes, or one whose volume did not answer in time (see BoundedCalls.h). Asked on
+// a worker: never blocks the windows.
+enum class DirState { Usable, Missing, Closed, NameTooLong, NotAnswering };
 DirState directoryState(const QString& path);
 
+// What `path` is, links followed, asked of the file system on the calling thread: for the
+// command line, which is read before any window is up.
+enum class PathKind { Missing, NameTooLong, Directory, ClosedDirectory, File, Other };
+PathKind pathKind(const QString& path);
+
 // Throws rt::Error unless `path` is a directory whose entries can be listed, with the
-// reason worded for the user: "Directory not found: <path>" or "Directory cannot be
-// opened: <path>". Every list control words its faults so, one text for each fault.
+// reason worded for the user: "Directory not found: <path>", "Directory cannot be
+// opened: <path>", "File name too long: <path>" or "Directory not answering: <path>". Every
+// list control words its faults so, one text for each fault.
 void requireListableDir(const QString& path);
+// The reason for a directory whose volume did not answer: "Directory not answering: <path>".
+QString notAnsweringReason(const QString& path);
 
 } // namespace rt

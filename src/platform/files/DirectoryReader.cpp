@@ -1,8 +1,8 @@
 #include "platform/files/DirectoryReader.h"
 
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
-#include "platform/threads/Workers.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -338,16 +338,35 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
         std::shared_ptr<const DirListing> listing;
     };
     static Cache cache;
-    struct stat st {};
     // A network or FUSE directory may answer slowly or not at all: it is looked at and read
-    // on a worker while the windows repaint.
+    // on a worker while the windows repaint, for a bounded time.
     const bool local = mounts::onLocalFileSystem(dir);
-    auto look = [native = nameToBytes(dir)](struct stat& s) { return ::stat(native.constData(), &s) == 0; };
-    const bool known = local ? look(st) : work::call([&] { return look(st); });
-    if (!fresh && known && cache.listing && cache.dir == dir && sameDirectory(cache.identity, st))
+    auto look = [native = nameToBytes(dir)] {
+        struct stat s {};
+        return std::make_pair(::stat(native.constData(), &s) == 0, s);
+    };
+    const std::optional<std::pair<bool, struct stat>> looked = local ? std::optional(look()) : fs::ask(dir, look);
+    const bool known = looked && looked->first;
+    struct stat st {};
+    if (known)
+        st = looked->second;
+    const bool sameAsCached = cache.listing && cache.dir == dir;
+    // A directory that was just read and now does not answer keeps the listing read.
+    if (!looked && !fresh && sameAsCached)
         return cache.listing;
-    auto listing = std::make_shared<const DirListing>(local ? readDirectory(dir)
-                                                            : work::call([dir] { return readDirectory(dir, true); }));
+    if (!fresh && known && sameAsCached && sameDirectory(cache.identity, st))
+        return cache.listing;
+    std::optional<DirListing> read;
+    if (local)
+        read = readDirectory(dir);
+    else if (looked)
+        read = fs::ask(dir, [dir] { return readDirectory(dir, true); }, fs::ListingWait);
+    if (!read) {
+        DirListing none;
+        none.error = ETIMEDOUT;
+        read = std::move(none);
+    }
+    auto listing = std::make_shared<const DirListing>(std::move(*read));
     if (known && listing->error == 0)
         cache = {dir, st, listing};
     else

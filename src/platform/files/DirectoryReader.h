@@ -68,7 +68,10 @@ inline bool isHiddenName(std::string_view name) { return !name.empty() && name.f
 
 // The listing of `dir` both lists of one directory change share: read afresh when `fresh`
 // is set, otherwise the last one read when it is of the same directory and that directory
-// has not changed since (same device, inode and change times). User-interface thread only.
+// has not changed since (same device, inode and change times), or cannot be looked at now
+// because its volume does not answer. A directory on a network or FUSE file system is
+// looked at and read on a worker for a bounded time: a listing that does not come in time
+// is empty with the error ETIMEDOUT. User-interface thread only.
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh);
 
 // Gives memory freed after a large listing back to the system.

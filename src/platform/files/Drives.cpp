@@ -1,21 +1,36 @@
 #include "platform/files/Drives.h"
 
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
-#include "testing/TestAccess.h"
+#include "platform/threads/Workers.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QStorageInfo>
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 
 namespace rt::drives {
 namespace {
 
+// How long the list may take, and how long one volume may take to tell its label; the
+// list's own wait covers the labels'.
+constexpr std::chrono::milliseconds ListWait{1000};
+constexpr std::chrono::milliseconds LabelWait{500};
+
 QHash<QString, QString> lastDirs;  // volume root -> last current directory on it
-QList<Volume> testVolumes;
+QList<Volume> known;
+bool everRead = false;
+quint64 knownVersion = 0;  // of the mount table at the last read that came
+// A read of the list that did not come in time, until it does.
+std::shared_ptr<work::detail::CallTask<QList<MountedVolume>>> pendingRead;
 
 QString withSlash(QString p)
 {
@@ -24,70 +39,142 @@ QString withSlash(QString p)
     return p;
 }
 
-bool isDirectory(const QString& path)
+bool isPseudo(const QByteArray& type, const QString& root)
 {
-    struct stat st {};
-    return ::stat(nameToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isPseudo(const QStorageInfo& s)
-{
-    static const QStringList pseudo = {
+    static const QByteArrayList pseudo = {
         "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "cgroup", "cgroup2", "securityfs",
         "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue", "hugetlbfs",
         "bpf", "autofs", "binfmt_misc", "rpc_pipefs", "nsfs", "overlay", "squashfs",
-        "efivarfs", "ramfs", "fuse.gvfsd-fuse", "fuse.portal"};
-    const QString type = QString::fromLatin1(s.fileSystemType());
-    if (s.rootPath() == "/")
+        "efivarfs", "ramfs", "fuse.gvfsd-fuse", "fuse.portal", "rootfs"};
+    if (root == "/")
         return false;
-    return pseudo.contains(type) || s.rootPath().startsWith("/proc") ||
-           s.rootPath().startsWith("/sys") || s.rootPath().startsWith("/dev") ||
-           s.rootPath().startsWith("/run");
+    return pseudo.contains(type) || root.startsWith("/proc") || root.startsWith("/sys") || root.startsWith("/dev")
+        || root.startsWith("/run") || root.startsWith("/var/run") || root.startsWith("/var/lock");
 }
+
+// A volume's answer to "who are you": its label (or nothing), or that it cannot be used
+// (a FUSE mount of another user refuses at once).
+struct Label {
+    bool usable = false;
+    QString name;
+};
+
+// The labels asked for and not answered yet, by root: such a volume is not asked again
+// until it answers; and the last label each volume gave. Any thread.
+std::mutex labelsMutex;
+QHash<QString, std::shared_ptr<work::detail::CallTask<Label>>> labelsAsked;
+QHash<QString, QString> lastLabels;
 
 } // namespace
 
 QString Volume::text() const
 {
     // The bracket keeps a drive text apart from the path of the volume's root directory.
-    return root + " [" + (label.isEmpty() ? QCoreApplication::translate("Drives", "drive") : label) + "]";
+    const QString name = label.isEmpty() ? QCoreApplication::translate("Drives", "drive") : label;
+    return root + " [" + (answering ? name : QCoreApplication::translate("Drives", "%1, not answering").arg(name)) + "]";
 }
 
-namespace {
-// The mounted volumes as the system lists them, read again only once something was mounted
-// or unmounted: the list reads the whole mount table for every volume, and asks each one.
-QList<Volume> mountedVolumes()
+QList<MountedVolume> machineVolumes()
 {
-    static QList<Volume> known;
-    static quint64 knownVersion = 0;
-    const quint64 version = mounts::tableVersion();
-    if (version == knownVersion)
-        return known;
-    QList<Volume> out;
-    for (const QStorageInfo& s : QStorageInfo::mountedVolumes()) {
-        if (!s.isValid() || isPseudo(s))
-            continue;
-        const QString root = withSlash(s.rootPath());
-        if (std::any_of(out.begin(), out.end(), [&](const Volume& v) { return v.root == root; }))
-            continue;
-        out.append({root, s.name().isEmpty() ? QString::fromLocal8Bit(s.device()) : s.name()});
+    struct Entry {
+        QString root, device;
+        std::shared_ptr<work::detail::CallTask<Label>> label;
+        bool askedNow = false;  // asked by this read, not left over from one before
+    };
+    std::vector<Entry> entries;
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (table.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() < 3)
+                continue;
+            const QString root = withSlash(nameFromBytes(mounts::unescapedField(f[1])));
+            if (isPseudo(f[2], root)
+                || std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.root == root; }))
+                continue;
+            entries.push_back({root, nameFromBytes(mounts::unescapedField(f[0])), nullptr, false});
+        }
     }
-    known = out;
-    knownVersion = version;
+    {
+        std::lock_guard lock(labelsMutex);
+        for (Entry& e : entries) {
+            if (auto it = labelsAsked.find(e.root); it != labelsAsked.end()) {
+                e.label = it.value();
+                continue;
+            }
+            e.label = std::make_shared<work::detail::CallTask<Label>>(std::function<Label()>([root = e.root] {
+                const QStorageInfo s(root);
+                return Label{s.isValid(), s.name()};
+            }));
+            labelsAsked.insert(e.root, e.label);
+            e.askedNow = true;
+            work::submitSpare(e.label);
+        }
+    }
+    // A volume that did not answer a read before is not waited for again.
+    const auto deadline = std::chrono::steady_clock::now() + LabelWait;
+    for (const Entry& e : entries)
+        while (e.askedNow && !e.label->done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    QList<MountedVolume> out;
+    std::lock_guard lock(labelsMutex);
+    for (const Entry& e : entries) {
+        if (!e.label->done()) {
+            out.append({e.root, lastLabels.value(e.root, e.device), false});
+            continue;
+        }
+        labelsAsked.remove(e.root);
+        const Label label = e.label->take();
+        if (!label.usable && e.root != "/")
+            continue;
+        const QString name = label.name.isEmpty() ? e.device : label.name;
+        lastLabels.insert(e.root, name);
+        out.append({e.root, name, true});
+    }
     return out;
 }
-} // namespace
+
+void readVolumes()
+{
+    // Nothing mounted or unmounted since a read that every volume answered: the list holds
+    // (each read asks every volume). A test's stand-in for the machine is read every time.
+    const quint64 version = mounts::tableVersion();
+    const bool allAnswered = std::all_of(known.begin(), known.end(), [](const Volume& v) { return v.answering; });
+    if (everRead && !seams().mountedVolumes && version == knownVersion && allAnswered && !pendingRead)
+        return;
+    everRead = true;
+    if (pendingRead && !pendingRead->done())
+        return;
+    pendingRead.reset();
+    auto reader = seams().mountedVolumes ? seams().mountedVolumes : std::function<QList<MountedVolume>()>(&machineVolumes);
+    auto task = std::make_shared<work::detail::CallTask<QList<MountedVolume>>>(std::move(reader));
+    work::submitSpare(task);
+    if (!work::waitFor(*task, ListWait, std::chrono::milliseconds(20))) {
+        pendingRead = task;
+        if (known.isEmpty())
+            known.append({"/", QCoreApplication::translate("Drives", "root"), true});
+        return;
+    }
+    const QList<MountedVolume> read = task->take();
+    QList<Volume> out;
+    for (const MountedVolume& v : read) {
+        const QString root = withSlash(QDir::cleanPath(v.root));
+        if (std::none_of(out.begin(), out.end(), [&](const Volume& o) { return o.root == root; }))
+            out.append({root, v.label, v.answering});
+    }
+    if (std::none_of(out.begin(), out.end(), [](const Volume& v) { return v.root == "/"; }))
+        out.append({"/", QCoreApplication::translate("Drives", "root"), true});
+    std::sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
+    known = out;
+    knownVersion = version;
+}
 
 QList<Volume> volumes()
 {
-    QList<Volume> out = mountedVolumes();
-    const bool haveRoot = std::any_of(out.begin(), out.end(), [](const Volume& v) { return v.root == "/"; });
-    if (!haveRoot)
-        out.append({"/", QCoreApplication::translate("Drives", "root")});
-    for (const Volume& v : testVolumes)
-        out.append(v);
-    std::sort(out.begin(), out.end(), [](const Volume& a, const Volume& b) { return a.root < b.root; });
-    return out;
+    if (!everRead)
+        readVolumes();
+    return known;
 }
 
 bool isDriveText(const QString& text)
@@ -110,6 +197,7 @@ QString pathIn(const QString& pathOrDriveText)
 bool isMounted(const QString& driveText)
 {
     const QString root = pathIn(driveText);
+    readVolumes();
     const QList<Volume> all = volumes();
     return std::any_of(all.begin(), all.end(), [&](const Volume& v) { return v.root == root; });
 }
@@ -137,22 +225,18 @@ QString lastDirOn(const QString& path)
 {
     const QString root = rootOf(path);
     const QString last = lastDirs.value(root, root);
-    return isDirectory(last) ? last : root;
+    if (last == root)
+        return root;
+    const std::optional<bool> isDir = fs::ask(last, [native = nameToBytes(last)] {
+        struct stat st {};
+        return ::stat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    });
+    return isDir.value_or(false) ? last : root;
 }
 
 void rememberDir(const QString& dir)
 {
     lastDirs.insert(rootOf(dir), dir);
-}
-
-void addTestVolume(const QString& root, const QString& label)
-{
-    testVolumes.append({withSlash(QDir::cleanPath(root)), label});
-}
-
-void clearTestVolumes()
-{
-    testVolumes.clear();
 }
 
 } // namespace rt::drives

@@ -1,5 +1,7 @@
 #include "platform/files/FileNames.h"
 
+#include <algorithm>
+
 namespace rt {
 namespace {
 
@@ -125,6 +127,37 @@ QString shownText(const QString& text)
         if (isKeptByte(text, i))
             out[i] = QChar(Replacement);
     return out;
+}
+
+bool isControlCharacter(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)
+        || c == 0x2028 || c == 0x2029;
+}
+
+bool hasControlCharacters(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return isControlCharacter(c.unicode()); });
+}
+
+QString escapedControls(const QString& name)
+{
+    if (!hasControlCharacters(name))
+        return name;
+    QString out;
+    out.reserve(name.size() + 16);
+    for (const QChar c : name) {
+        if (isControlCharacter(c.unicode()))
+            out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString shownName(const QString& name)
+{
+    return shownText(escapedControls(name));
 }
 
 } // namespace rt

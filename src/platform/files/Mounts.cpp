@@ -1,7 +1,7 @@
 #include "platform/files/Mounts.h"
 
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/FileNames.h"
-#include "platform/threads/Workers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -33,8 +33,10 @@ bool isLocalType(const QByteArray& type)
     return std::any_of(std::begin(local), std::end(local), [&](const char* t) { return type == t; });
 }
 
+} // namespace
+
 // "\040" and the like in /proc/self/mounts stand for a space and other bytes.
-QByteArray unescapeMountField(const QByteArray& field)
+QByteArray mounts::unescapedField(const QByteArray& field)
 {
     QByteArray out;
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -52,6 +54,8 @@ QByteArray unescapeMountField(const QByteArray& field)
     return out;
 }
 
+namespace {
+
 // Whether `resolved` (a real path, no links) lies on a local file system, by the mount
 // whose directory is its longest prefix; `table` is the text of /proc/self/mounts.
 bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
@@ -62,7 +66,7 @@ bool mountIsLocal(const QByteArray& resolved, const QByteArray& table)
         const QList<QByteArray> f = line.split(' ');
         if (f.size() < 3)
             continue;
-        const QByteArray dir = unescapeMountField(f[1]);
+        const QByteArray dir = mounts::unescapedField(f[1]);
         const bool covers = dir == "/" || resolved == dir || resolved.startsWith(dir + "/");
         if (covers && dir.size() >= best) {
             best = dir.size();
@@ -121,12 +125,15 @@ bool onLocalFileSystem(const QString& dir)
     const auto key = std::make_pair(dir, version);
     if (const auto it = localDirectories.find(key); it != localDirectories.end())
         return it->second;
-    // Resolving the links of the path asks the file system, which may be the slow one.
-    const QByteArray resolved = work::call([native = nameToBytes(dir)] {
+    // Resolving the links of the path asks the file system, which may be the slow one; one
+    // that does not answer is no local one.
+    const std::optional<QByteArray> resolved = fs::ask(dir, [native = nameToBytes(dir)] {
         char buf[PATH_MAX];
         return ::realpath(native.constData(), buf) ? QByteArray(buf) : QByteArray();
     });
-    const bool local = !resolved.isEmpty() && mountIsLocal(resolved, table);
+    if (!resolved)
+        return false;
+    const bool local = !resolved->isEmpty() && mountIsLocal(*resolved, table);
     if (localDirectories.size() > 64)
         localDirectories.clear();
     localDirectories[key] = local;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // The machine's mount table, as far as the program needs it: which file systems are on the
@@ -8,12 +9,16 @@ namespace rt::mounts {
 
 // Whether the directory `dir` lies on a file system of this machine's own disks or memory.
 // Resolving `dir`'s links asks the file system, so that is done on a worker while the
-// windows repaint; answers hold until something is mounted or unmounted.
+// windows repaint, for a bounded time (a directory that does not answer is not local);
+// answers hold until something is mounted or unmounted.
 bool onLocalFileSystem(const QString& dir);
 
 // A number that changes whenever something is mounted or unmounted (the kernel tells; the
 // table is read again only then), so that what was learnt of the mounts can be kept until
 // it does. Any thread may ask.
 quint64 tableVersion();
+
+// A field of /proc/self/mounts as the bytes it stands for ("\040" is a space, and so on).
+QByteArray unescapedField(const QByteArray& field);
 
 } // namespace rt::mounts

@@ -10,6 +10,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <climits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,9 +76,14 @@ Line classify(QStringView text)
     return line;
 }
 
+// Only this much of a file is read: a real profile file is a few lines, and a huge one
+// (a mistake, or someone else's file) must cost neither the memory nor the time.
+constexpr qsizetype ReadLimit = qsizetype(1) << 20;
+
 struct Profile {
-    QByteArray bytes;
+    QByteArray bytes;  // what was read: the whole file, or its lines up to the read limit
     QList<Line> lines;
+    bool cut = false;  // the file goes on after `bytes`, unread
 
     // Index of the first header line named `section`, or -1.
     qsizetype findSection(const QString& section) const
@@ -124,17 +131,37 @@ Profile parse(QByteArray bytes)
     return p;
 }
 
-// What is at `file` when it is a regular file that can be read; a missing or unreadable
-// file reads as an empty one.
-std::optional<QByteArray> readBytes(const QString& file)
+// The first bytes of `file`, up to the read limit, when it is a regular file that can be
+// read; `cut` tells whether the file goes on. Of a longer file only whole lines are kept:
+// the line the limit falls in belongs to the rest.
+std::optional<QByteArray> readBytes(const QString& file, bool& cut)
 {
+    cut = false;
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = f.readAll();
+    QByteArray bytes = f.read(ReadLimit + 1);
     if (f.error() != QFileDevice::NoError)
         return std::nullopt;
+    if (bytes.size() > ReadLimit) {
+        cut = true;
+        // A CR whose LF lies beyond the limit goes with its LF, into the rest.
+        qsizetype end = bytes[ReadLimit - 1] == '\r' && bytes[ReadLimit] == '\n' ? ReadLimit - 1 : ReadLimit;
+        while (end > 0 && bytes[end - 1] != '\n' && bytes[end - 1] != '\r')
+            --end;
+        bytes.truncate(end);
+    }
     return bytes;
+}
+
+Profile readProfile(const QString& file, bool& readable)
+{
+    bool cut = false;
+    std::optional<QByteArray> bytes = readBytes(file, cut);
+    readable = bytes.has_value();
+    Profile p = parse(std::move(bytes).value_or(QByteArray()));
+    p.cut = cut;
+    return p;
 }
 
 Profile load(const QString& file)
@@ -142,7 +169,43 @@ Profile load(const QString& file)
     const QFileInfo info(file);
     if (file.isEmpty() || !info.isFile())
         return {};
-    return parse(readBytes(file).value_or(QByteArray()));
+    bool readable = false;
+    return readProfile(file, readable);
+}
+
+// Where a write of `file` goes. A symbolic link is written through only when it is the
+// user's own and leads to a regular file of the user's own; any other link (someone
+// else's, or one to another user's file, a directory, a device or nowhere) is refused and
+// left as it is: replacing it would undo what its owner set up, and writing through it
+// would write into what is not the user's. A name that is no link is its own target.
+std::optional<QString> writeTarget(const QString& file)
+{
+    const QByteArray native = nameToBytes(file);
+    struct stat link {};
+    if (::lstat(native.constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return file;
+    if (link.st_uid != ::geteuid())
+        return std::nullopt;
+    char resolved[PATH_MAX];
+    struct stat target {};
+    if (!::realpath(native.constData(), resolved) || ::stat(resolved, &target) != 0 || !S_ISREG(target.st_mode)
+        || target.st_uid != ::geteuid())
+        return std::nullopt;
+    return nameFromBytes(QByteArray(resolved));
+}
+
+// Copies what follows the first `from` bytes of `source` to `out`, in pieces; false on any
+// failure.
+bool copyRest(const QString& source, qsizetype from, QSaveFile& out)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(from))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(qsizetype(64) * 1024)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            return false;
+    return in.error() == QFileDevice::NoError;
 }
 
 // Writes `text` and a closing zero into `buffer` from index 0, at most size - 1
@@ -268,15 +331,23 @@ QByteArray keyLine(const QString& key, const QString& value)
 }
 
 // The file's new bytes after the change, or nullopt when nothing changes. `section` is
-// written as given and found with the blanks around it ignored.
-std::optional<QByteArray> edited(const Profile& p, const QString& section, const std::optional<QString>& key,
-                                 const std::optional<QString>& value)
+// written as given and found with the blanks around it ignored. Of a file read only in part
+// these are the new bytes of that part. A new section goes in where the next read finds it
+// and no line of the unread rest falls into it: before the header of the section the read
+// stopped in. With no header in the part read, or when the new line would end beyond what
+// the next read takes, no place is safe and the write is refused.
+struct Edit {
+    QByteArray head;
+    bool refused = false;
+};
+std::optional<Edit> edited(const Profile& p, const QString& section, const std::optional<QString>& key,
+                           const std::optional<QString>& value)
 {
     enum Action { Keep, Drop, Replace };
     QList<Action> action(p.lines.size(), Keep);
     QList<QByteArray> replacement(p.lines.size());
     constexpr qsizetype nowhere = -2, atEnd = -1;
-    qsizetype insertAfter = nowhere;
+    qsizetype insertAfter = nowhere, insertBefore = nowhere;
     QByteArray inserted;
 
     const QString wantedSection = trimBlanks(section);
@@ -305,8 +376,16 @@ std::optional<QByteArray> edited(const Profile& p, const QString& section, const
         if (!found)
             return std::nullopt;
     } else if (header < 0) {
-        insertAfter = atEnd;
         inserted = nameToBytes(u'[' + section + u']') + crlf() + keyLine(*key, *value);
+        if (!p.cut) {
+            insertAfter = atEnd;
+        } else {
+            for (qsizetype i = 0; i < p.lines.size(); ++i)
+                if (p.lines[i].kind == Line::Header)
+                    insertBefore = i;
+            if (insertBefore == nowhere)
+                return Edit{{}, true};
+        }
     } else {
         const qsizetype end = p.sectionEnd(header);
         qsizetype lastKey = header;
@@ -341,22 +420,29 @@ std::optional<QByteArray> edited(const Profile& p, const QString& section, const
         out += chunk;
         open = !endsLine;
     };
+    qsizetype changeEnd = 0;  // where the last new line ends in the new bytes
+    auto appendChange = [&](const QByteArray& chunk) {
+        append(chunk, true);
+        changeEnd = out.size();
+    };
     // The byte-order mark stays whatever happens to the first line.
     const qsizetype bom = p.bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     out += p.bytes.first(bom);
     for (qsizetype i = 0; i < p.lines.size(); ++i) {
         const Line& line = p.lines[i];
         const qsizetype begin = line.begin + (i == 0 ? bom : 0);
+        if (i == insertBefore)
+            appendChange(inserted);
         if (action[i] == Keep)
             append(p.bytes.sliced(begin, line.next - begin), p.hasLineEnd(i));
         else if (action[i] == Replace)
-            append(replacement[i], true);
+            appendChange(replacement[i]);
         if (i == insertAfter)
-            append(inserted, true);
+            appendChange(inserted);
     }
     if (insertAfter == atEnd)
-        append(inserted, true);
-    return out;
+        appendChange(inserted);
+    return Edit{out, p.cut && changeEnd > ReadLimit};
 }
 
 } // namespace
@@ -399,9 +485,10 @@ int WritePrivateProfileString(const std::optional<QString>& section, const std::
     if (file.isEmpty() || !storable(*section, key, value))
         return 0;
 
-    const QFileInfo info(file);
-    if (info.isSymLink() && !info.exists())
+    const std::optional<QString> target = writeTarget(file);
+    if (!target)
         return 0;
+    const QFileInfo info(*target);
     if (info.exists() && (!info.isFile() || !writable(info)))
         return 0;
     // The new content is written beside the file and renamed over it.
@@ -413,24 +500,30 @@ int WritePrivateProfileString(const std::optional<QString>& section, const std::
 
     Profile p;
     if (info.exists()) {
-        std::optional<QByteArray> bytes = readBytes(file);
-        if (!bytes)
+        bool readable = false;
+        p = readProfile(*target, readable);
+        if (!readable)
             return 0;
-        p = parse(std::move(*bytes));
     }
-    const std::optional<QByteArray> out = edited(p, *section, key, value);
+    const std::optional<Edit> out = edited(p, *section, key, value);
     if (!out)
         return 1;
+    if (out->refused)
+        return 0;
 
     // QSaveFile::commit() renames even when flushing its write buffer failed, and ignores a
     // failed sync: write unbuffered, flush and sync here, and give up on any error. An
-    // uncommitted QSaveFile removes its temporary file.
-    QSaveFile save(file);
+    // uncommitted QSaveFile removes its temporary file. The part of a large file that was
+    // not read is copied over as it is.
+    QSaveFile save(*target);
     if (!save.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 0;
     if (info.exists())
-        keepOwner(save.handle(), file);
-    if (save.write(*out) != out->size() || !save.flush() || ::fsync(save.handle()) != 0) {
+        keepOwner(save.handle(), *target);
+    bool written = save.write(out->head) == out->head.size();
+    if (written && p.cut)
+        written = copyRest(*target, p.bytes.size(), save);
+    if (!written || !save.flush() || ::fsync(save.handle()) != 0) {
         save.cancelWriting();
         return 0;
     }

@@ -4,7 +4,10 @@
 
 // The private profile-file service: INI text files of "[section]" lines followed by
 // "key=value" lines, read and written by full path. Names are matched without regard to
-// letter case and with blanks around them ignored.
+// letter case and with blanks around them ignored. Only the first mebibyte of a file is read
+// (its whole lines); a write keeps whatever follows it byte for byte, and is refused when
+// what it adds would not be read back (no section header in that part for a new section to
+// go before, or a new line that would end beyond it).
 namespace rt {
 
 // Copies the value of `key` in `section` of `file` (or `def`, less its trailing blanks,
@@ -25,6 +28,9 @@ int GetPrivateProfileString(const std::optional<QString>& section, const std::op
 // Returns non-zero on success. On any failure (read-only file or directory, the path is a
 // directory, the directory is gone, the disk is full, a name or value that cannot be
 // stored) it returns 0 and the file is exactly as it was.
+// A symbolic link is written through (its target replaced, the link kept) only when the
+// link is the user's own and leads to a regular file of the user's own; any other link is
+// refused, and left as it is.
 int WritePrivateProfileString(const std::optional<QString>& section, const std::optional<QString>& key,
                               const std::optional<QString>& value, const QString& file);
 

@@ -1,10 +1,10 @@
 #include "platform/files/ProgramFiles.h"
 
 #include "platform/files/Directories.h"
+#include "platform/files/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -50,7 +50,13 @@ QString helpViewerProgram()
 
 QString userSettingsDir()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("zintara"));
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    if (config.startsWith('/'))
+        return QDir::cleanPath(nameFromBytes(config) + QStringLiteral("/zintara"));
+    const QByteArray home = qgetenv("HOME");
+    if (home.startsWith('/'))
+        return QDir::cleanPath(nameFromBytes(home) + QStringLiteral("/.config/zintara"));
+    return QString();
 }
 
 bool dirIsWritable(const QString& dir)

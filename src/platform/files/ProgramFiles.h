@@ -15,7 +15,9 @@ bool programIsInstalled();
 QString helpViewerProgram();
 
 // The user's directory for the program's settings when its own cannot hold them:
-// $XDG_CONFIG_HOME/zintara, ~/.config/zintara without it. Not created here.
+// $XDG_CONFIG_HOME/zintara, $HOME/.config/zintara without it (each only when set to an
+// absolute path); empty when neither is, for there is then no directory of the user's to
+// name (and "/" is none). Not created here.
 QString userSettingsDir();
 
 // True when `dir` is a directory in which this process may create files.

@@ -7,6 +7,8 @@
 #include "platform/base/Seams.h"
 #include "platform/threads/Workers.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -88,6 +90,9 @@ struct PageLoad::State {
     std::vector<std::shared_ptr<PictureTask>> tasks;  // in page order; taken ones are null
     size_t next = 0;                                  // the first that may still be there
     QString localDir;  // a directory of the page whose files may be read here, if any
+    // A picture of the page did not come in time: its volume is taken not to answer, and
+    // the page's other pictures are not waited for.
+    bool stalled = false;
 
     std::shared_ptr<PictureTask> take(const QString& path)
     {
@@ -135,12 +140,15 @@ namespace page {
 ico::Decoded decoded(const QString& path, ErrorKind* failure)
 {
     std::shared_ptr<PictureTask> task;
+    PageLoad::State* page = nullptr;
     bool here = false;
     for (auto it = openPages.rbegin(); it != openPages.rend() && !task; ++it) {
         task = (*it)->take(path);
-        if (task)
+        if (task) {
+            page = *it;
             here = !(*it)->localDir.isEmpty() && path.startsWith((*it)->localDir) &&
                    path.indexOf('/', (*it)->localDir.size()) < 0;
+        }
     }
     if (!task) {
         task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio());
@@ -154,7 +162,17 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
     }
     if (here)
         task->runHere();
-    work::wait(*task);
+    const std::chrono::milliseconds bound = page && page->stalled ? std::chrono::milliseconds(0) : PictureWait;
+    if (!work::waitFor(*task, bound)) {
+        // The read goes on unseen on its worker, which holds the task until it returns.
+        if (page)
+            page->stalled = true;
+        if (failure)
+            *failure = ErrorKind::NoAnswer;
+        ico::Decoded none;
+        none.error = QCoreApplication::translate("PageLoad", "the file system does not answer");
+        return none;
+    }
     if (failure)
         *failure = task->failure();
     return task->take();

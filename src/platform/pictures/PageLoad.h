@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 #include <memory>
 #include <vector>
 
@@ -33,9 +35,13 @@ private:
 namespace page {
 // A file whose content changed less than this long ago may still be being written.
 inline constexpr int StillMs = 1000;
+// How long a cell waits for its picture from a file system that may not answer.
+inline constexpr std::chrono::milliseconds PictureWait{2000};
 // The picture of one file for a cell: the open page's result for it when there is one,
-// else read now on a worker; waits for it with the windows repainting (see work::wait).
-// When the read failed, `failure` says what the file was found to be then.
+// else read now on a worker; waits for it with the windows repainting (see work::waitFor),
+// at most PictureWait, and not at all once a picture of the same page did not come in time.
+// When the read failed, `failure` says what the file was found to be then: one that did
+// not come in time is NoAnswer, "the file system does not answer".
 ico::Decoded decoded(const QString& path, ErrorKind* failure = nullptr);
 // Whether the user-interface thread may read `file` itself: only on a file system of this
 // machine's own disks or memory, never on a network or FUSE one.

@@ -196,6 +196,57 @@ Pool& callPool()
     return *pool;
 }
 
+// ---- spare threads --------------------------------------------------------------------
+
+namespace {
+// Enough for every question a user could leave unanswered in a run; past it, tasks wait.
+constexpr int MaxSpareThreads = 256;
+
+struct Spares {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Task>> queue;
+    int idle = 0, threads = 0;
+
+    void loop()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            ++idle;
+            wake.wait(lock, [this] { return !queue.empty(); });
+            --idle;
+            std::shared_ptr<Task> task = std::move(queue.front());
+            queue.pop_front();
+            lock.unlock();
+            task->runOnWorker();
+            task.reset();
+            lock.lock();
+        }
+    }
+};
+
+// Never destroyed, as the pools are not.
+Spares& spares()
+{
+    static Spares* s = new Spares;
+    return *s;
+}
+} // namespace
+
+void submitSpare(std::shared_ptr<Task> task)
+{
+    Spares& s = spares();
+    std::lock_guard lock(s.mutex);
+    s.queue.push_back(std::move(task));
+    // Every free thread takes one task: more tasks than free threads need another thread.
+    if (static_cast<int>(s.queue.size()) > s.idle && s.threads < MaxSpareThreads) {
+        ++s.threads;
+        std::thread([&s] { s.loop(); }).detach();
+    } else {
+        s.wake.notify_one();
+    }
+}
+
 // ---- waiting --------------------------------------------------------------------------
 
 namespace {
@@ -249,6 +300,38 @@ void wait(const Task& task, std::chrono::microseconds spin)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     if (--waitDepth == 0)
         releaseAfterWaiting();
+}
+
+bool waitFor(const Task& task, std::chrono::milliseconds bound, std::chrono::microseconds spin)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto deadline = start + bound;
+    const auto spinUntil = std::min(deadline, start + spin);
+    while (!task.done() && Clock::now() < spinUntil)
+        std::this_thread::yield();
+    if (task.done() || Clock::now() >= deadline)
+        return task.done();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        while (!task.done() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return task.done();
+    }
+    ++waitDepth;
+    // Wakes the event loop at the deadline should nothing else come; a timer that fired a
+    // little early is set again for what is left.
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setTimerType(Qt::PreciseTimer);
+    while (!task.done() && Clock::now() < deadline) {
+        if (!deadlineTimer.isActive())
+            deadlineTimer.start(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    if (--waitDepth == 0)
+        releaseAfterWaiting();
+    return task.done();
 }
 
 } // namespace rt::work

@@ -104,6 +104,16 @@ Pool& callPool();
 // it leaves the window's events exactly where they were.
 void wait(const Task& task, std::chrono::microseconds spin = std::chrono::microseconds(100));
 
+// Waits as wait does, but no longer than `bound`: true when the task is done by then. Off
+// the user-interface thread (or before there is an application) it only sleeps meanwhile.
+bool waitFor(const Task& task, std::chrono::milliseconds bound,
+             std::chrono::microseconds spin = std::chrono::microseconds(100));
+
+// Runs `task` on a thread that is free, starting a new one when none is: a task that never
+// returns (a call stuck on a server that stopped answering) holds up no other. The threads
+// are never joined.
+void submitSpare(std::shared_ptr<Task> task);
+
 // While any Wait runs.
 bool waiting();
 // Runs `fn` from the event loop once no Wait runs any more: posted at once when none
@@ -154,6 +164,22 @@ auto call(F fn) -> std::invoke_result_t<F>
     // A listing or a file-system question on a healthy disk answers well within a frame;
     // only one that takes longer lets the windows repaint (and timers run) meanwhile.
     wait(*task, std::chrono::milliseconds(20));
+    return task->take();
+}
+
+// Runs `fn` on a spare thread (see submitSpare) and waits for its result at most `bound`, as
+// waitFor does: the result, or nullopt when it did not come in time (fn then runs to its
+// end unseen and its result is dropped, so it owns all it touches). What fn threw is thrown
+// here. `fn` touches no widget.
+template <class F>
+auto callFor(std::chrono::milliseconds bound, F fn) -> std::optional<std::invoke_result_t<F>>
+{
+    using R = std::invoke_result_t<F>;
+    static_assert(!std::is_void_v<R>, "callFor needs a result to tell an answer from none");
+    auto task = std::make_shared<detail::CallTask<R>>(std::function<R()>(std::move(fn)));
+    submitSpare(task);
+    if (!waitFor(*task, bound, std::chrono::milliseconds(20)))
+        return std::nullopt;
     return task->take();
 }
 

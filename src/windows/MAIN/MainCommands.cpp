@@ -19,8 +19,18 @@ void MainForm::CopyBtn_Click()
     const QString name = MAIN_NormalizePath(IconEntries[static_cast<size_t>(cell)].FileName);
     if (!rt::isPlainText(name)) {
         // The clipboard takes text; these bytes have none that pastes back as this file.
-        rt::MsgBox(name + "\n\n" + tr("This file name is not valid UTF-8 text, so it cannot be put on the "
-                                     "clipboard as text. The clipboard is unchanged."),
+        rt::MsgBox(rt::shownName(name) + "\n\n" + tr("This file name is not valid UTF-8 text, so it cannot be put on the "
+                                                   "clipboard as text. The clipboard is unchanged."),
+                   rt::mb::OkOnly + rt::mb::Exclamation);
+        return;
+    }
+    if (rt::hasControlCharacters(name)) {
+        // Pasted, a line break runs what follows it in a terminal, and a direction override
+        // makes the name read as another: such a name never leaves as text.
+        rt::MsgBox(rt::shownName(name) + "\n\n" + tr("This file name holds control characters (shown here as \\u "
+                                                   "escapes), which could act instead of showing where it is "
+                                                   "pasted, so it is not put on the clipboard. The clipboard is "
+                                                   "unchanged."),
                    rt::mb::OkOnly + rt::mb::Exclamation);
         return;
     }

@@ -2,6 +2,7 @@
 #include "grid/Grid.h"
 #include "platform/forms/Control.h"
 #include "platform/controls/DirList.h"
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/DirectoryWatch.h"
 #include "platform/controls/DriveList.h"
 #include "platform/controls/FileList.h"
@@ -77,6 +78,11 @@ public:
     // The icon the command line named, once selected: reloads of its directory (resize,
     // restore) keep it selected until the user selects, scrolls or leaves.
     QString StartChoice;
+    // The directory to open at start-up whose volume did not answer in time: the window
+    // opens in the current directory meanwhile, and in this one once its volume answers,
+    // unless the user has gone elsewhere by then ("" for none).
+    QString AwaitedDir;
+    rt::fs::AnswerWatch AwaitedDirWatch;
 
     // What the grid engine draws on: the grid, its cells, the load-error picture, the name.
     GridSurface gridSurface();
@@ -127,6 +133,11 @@ public:
     void ShowFileAt(int position, int scroll);
     // Opens a directory, or the directory of an icon file with that file selected.
     void OpenPath(const QString& path);
+
+    // Opens AwaitedDir now that its volume answers (or records the directory shown when the
+    // answer is that it cannot be used); waits on when the volume has stopped again or the
+    // user is busy with a modal window.
+    void OpenAwaitedDir();
 
     // Files dropped on the window from other programs.
     bool takesDroppedFile(const QString& path) const override;

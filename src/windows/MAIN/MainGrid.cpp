@@ -4,6 +4,7 @@
 #include "platform/base/Error.h"
 #include "platform/base/Keys.h"
 #include "platform/files/Paths.h"
+#include "platform/files/FileNames.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Events.h"
 
@@ -215,9 +216,10 @@ void MainForm::describePage()
 
 void MainForm::ShowFileName(const QString& path)
 {
-    FileLabel.setCaption(GRID_FileNameOf(path));
+    // A name's control characters are shown as escapes, on the label and in its tip.
+    FileLabel.setCaption(rt::shownName(GRID_FileNameOf(path)));
     // The label keeps its size; a name longer than it is read whole in its tip.
-    FileLabel.setToolTip(path);
+    FileLabel.setToolTip(rt::shownName(path));
 }
 
 void MainForm::selectCell(int cell)

@@ -6,8 +6,10 @@
 #include "platform/base/Error.h"
 #include "platform/base/Keys.h"
 #include "platform/files/Directories.h"
+#include "platform/files/FileNames.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
+
 
 void MainForm::onLoad()
 {
@@ -27,7 +29,12 @@ void MainForm::onLoad()
     setMinimumOuterSize(MinFormWidth, MinFormHeight);
 
     QString dir = StartDir.isEmpty() ? CFG_GetLastDir() : StartDir;
+    QString awaited;
     if (!MAIN_DirExists(dir)) {
+        // Its volume did not answer in time (the question is still out, so this look
+        // answers at once): the window opens here meanwhile, and there once it answers.
+        if (!dir.isEmpty() && rt::directoryState(dir) == rt::DirState::NotAnswering)
+            awaited = dir;
         dir = rt::CurDir();
         App.SetLastDir(dir);
     }
@@ -44,6 +51,49 @@ void MainForm::onLoad()
     }
     if (MAIN_NormalizePath(dir) == MAIN_NormalizePath(rt::CurDir()))
         FileList_PathChange();
+    if (!awaited.isEmpty()) {
+        // Until then, ending the run keeps the directory asked for.
+        AwaitedDir = awaited;
+        App.SetLastDir(awaited);
+        AwaitedDirWatch.await(awaited, [this] { OpenAwaitedDir(); });
+    }
+}
+
+void MainForm::OpenAwaitedDir()
+{
+    const QString dir = AwaitedDir;
+    if (dir.isEmpty())
+        return;
+    auto later = [this, dir] { AwaitedDirWatch.await(dir, [this] { OpenAwaitedDir(); }); };
+    // Never in the middle of what the user is doing: after the modal window, after the load.
+    if (rt::modalWindowOpen() || !enabled() || GRID_Loading()) {
+        later();
+        return;
+    }
+    switch (rt::directoryState(dir)) {
+    case rt::DirState::NotAnswering:
+        later();  // stopped again before it answered this look
+        return;
+    case rt::DirState::Usable:
+        AwaitedDir.clear();
+        try {
+            DriveList.setDrive(dir);
+        } catch (const rt::Error&) {
+            // The directory list below still gets its chance.
+        }
+        try {
+            DirList.setPath(dir);
+        } catch (const rt::Error&) {
+            // It went again meanwhile: the window stays where it is, and that is recorded.
+            App.SetLastDir(FileList.path());
+        }
+        return;
+    default:
+        // Gone or closed: as at start-up, the directory shown is recorded instead.
+        AwaitedDir.clear();
+        App.SetLastDir(FileList.path());
+        return;
+    }
 }
 
 void MainForm::onPaintForm()
@@ -72,7 +122,7 @@ void MainForm::DriveList_Change()
     try {
         DirList.setPath(DriveList.drive());
     } catch (const rt::Error&) {
-        rt::MsgBox(MainForm::tr("Error on drive %1").arg(DriveList.drive()), rt::mb::Critical, MainForm::tr("Error"));
+        rt::MsgBox(MainForm::tr("Error on drive %1").arg(rt::shownName(DriveList.drive())), rt::mb::Critical, MainForm::tr("Error"));
         DriveList.setDrive(previous);
     }
 }
@@ -133,6 +183,9 @@ void MainForm::DirList_KeyPress(int ascii)
 void MainForm::FileList_PathChange()
 {
     const QString dir = FileList.path();
+    // The user has gone to a directory of their own choosing: no other is opened for them.
+    AwaitedDir.clear();
+    AwaitedDirWatch.cancel();
     App.SetLastDir(dir);
     // Entering a directory, also one seen before, tells its bad files afresh (not the
     // directory shown under the new name another program gave it).

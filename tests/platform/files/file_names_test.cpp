@@ -96,3 +96,54 @@ TEST(NameBytes, TextFromElsewhereIsTakenAsText)
 }
 
 } // namespace
+
+// ---- names shown to a person -------------------------------------------------------------
+
+namespace {
+
+struct ShownCase {
+    const char* what;
+    QByteArray bytes;
+    QString shown;
+    bool control;  // holds a control character
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.what; }
+
+class ShownNames : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownNames, WriteEveryControlCharacterAsAnEscapeOnOneLine)
+{
+    const ShownCase& c = GetParam();
+    const QString name = rt::nameFromBytes(c.bytes);
+    EXPECT_EQ(rt::shownName(name), c.shown);
+    EXPECT_EQ(rt::hasControlCharacters(name), c.control);
+    EXPECT_FALSE(rt::hasControlCharacters(rt::shownName(name)));
+    EXPECT_TRUE(rt::isPlainText(rt::shownName(name)));
+    // Shown once or twice, a name looks the same.
+    EXPECT_EQ(rt::shownName(rt::shownName(name)), rt::shownName(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShownNames,
+    ::testing::Values(
+        ShownCase{"Plain", "icon.ico", "icon.ico", false},
+        ShownCase{"Accented", "caf\xc3\xa9.ico", QString::fromUtf8("caf\xc3\xa9.ico"), false},
+        ShownCase{"LineFeeds", "a\necho PWNED\n.ico", "a\\u000Aecho PWNED\\u000A.ico", true},
+        ShownCase{"CarriageReturnAndTab", "a\r\tb.ico", "a\\u000D\\u0009b.ico", true},
+        ShownCase{"TerminalTitle", "e\x1b]0;X\x07.ico", "e\\u001B]0;X\\u0007.ico", true},
+        ShownCase{"FirstAndLastC0", "\x01x\x1f", "\\u0001x\\u001F", true},
+        ShownCase{"Delete", "a\x7f.ico", "a\\u007F.ico", true},
+        ShownCase{"C1ControlCsi", "a\xc2\x9b" "31m.ico", "a\\u009B31m.ico", true},
+        ShownCase{"C1Next", "a\xc2\x85.ico", "a\\u0085.ico", true},
+        ShownCase{"RightToLeftOverride", "evil\xe2\x80\xaeocsid.ico", "evil\\u202Eocsid.ico", true},
+        ShownCase{"LeftToRightEmbedding", "\xe2\x80\xaa" "a.ico", "\\u202Aa.ico", true},
+        ShownCase{"FirstStrongIsolateToPop", "\xe2\x81\xa6x\xe2\x81\xa9.ico", "\\u2066x\\u2069.ico", true},
+        ShownCase{"LineSeparator", "a\xe2\x80\xa8" "b.ico", "a\\u2028b.ico", true},
+        ShownCase{"NoBreakSpaceIsText", "a\xc2\xa0" "b.ico", QString::fromUtf8("a\xc2\xa0" "b.ico"), false},
+        ShownCase{"ZeroWidthJoinerIsText", "a\xe2\x80\x8d" "b", QString::fromUtf8("a\xe2\x80\x8d" "b"), false},
+        ShownCase{"KeptByteAndControl", "a\xff\n.ico", "a" + R + "\\u000A.ico", true},
+        ShownCase{"KeptByteLikeC1", "a\x85.ico", "a" + R + ".ico", false}),
+    [](const ::testing::TestParamInfo<ShownCase>& p) { return std::string(p.param.what); });
+
+} // namespace

@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -309,6 +311,143 @@ TEST_F(ProfileFileService, WritesThroughASymbolicLink)
     EXPECT_TRUE(QFileInfo(path()).isSymLink()) << "the link stays a link";
     EXPECT_EQ(readFile(target), "[A]\r\nk=2\r\n");
     EXPECT_EQ(entries(dir.filePath(u"real"_s)), QStringList{u"settings.ini"_s});
+}
+
+// A link is written through only when it is the user's own and leads to a regular file of
+// the user's own; every other one is refused and stays as it is, its target untouched.
+TEST_F(ProfileFileService, SymbolicLinksThatAreNotTheUsersOwnWayAreRefused)
+{
+    struct Row {
+        const char* what;
+        bool needsRoot;  // giving a file away takes root
+        std::function<QString(const QString& dir)> target;  // made in `dir`; "" for none
+        bool linkOfAnotherUser;
+        bool written;
+    };
+    const Row rows[] = {
+        {"the user's own file", false, [](const QString& d) { writeFile(d + "/own.ini", "[A]\r\nk=1\r\n"); return d + "/own.ini"; }, false, true},
+        {"another user's file", true,
+         [](const QString& d) {
+             writeFile(d + "/theirs.ini", "[A]\r\nk=1\r\n");
+             EXPECT_EQ(::chown(QFile::encodeName(d + "/theirs.ini").constData(), 65534, 65534), 0);
+             return d + "/theirs.ini";
+         },
+         false, false},
+        {"a link another user made", true, [](const QString& d) { writeFile(d + "/own.ini", "[A]\r\nk=1\r\n"); return d + "/own.ini"; }, true, false},
+        {"a directory", false, [](const QString& d) { EXPECT_TRUE(QDir(d).mkdir("sub.ini")); return d + "/sub.ini"; }, false, false},
+        {"a device", false, [](const QString&) { return QStringLiteral("/dev/null"); }, false, false},
+        {"nowhere", false, [](const QString& d) { return d + "/missing.ini"; }, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.needsRoot && ::geteuid() != 0)
+            continue;  // giving files away needs root
+        QTemporaryDir d;
+        const QString target = row.target(d.path());
+        const QString link = d.path() + "/zintar.ini";
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+        if (row.linkOfAnotherUser) {
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+        }
+        const QByteArray before = QFileInfo(target).isFile() ? readFile(target) : QByteArray();
+        const QStringList entriesBefore = entries(d.path());
+
+        const int result = WritePrivateProfileString(u"A"_s, u"k"_s, u"2"_s, link);
+        EXPECT_EQ(result != 0, row.written);
+        EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+        EXPECT_EQ(entries(d.path()), entriesBefore) << "no file put beside it";
+        if (row.written) {
+            EXPECT_EQ(readFile(target), "[A]\r\nk=2\r\n");
+        } else if (QFileInfo(target).isFile() && target != "/dev/null") {
+            EXPECT_EQ(readFile(target), before);
+        }
+    }
+}
+
+// ---- Large files: read up to a bound, the rest kept -------------------------------------
+
+// Bytes this process has read so far, by the kernel's count.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// `n` bytes of lines "fNNNNNNN=xxxx...\r\n" of 32 bytes each, `n` a multiple of 32.
+QByteArray fillerLines(qsizetype n)
+{
+    QByteArray out;
+    out.reserve(n);
+    for (qsizetype i = 0; out.size() < n; ++i)
+        out += QByteArray("f") + QByteArray::number(i).rightJustified(8, '0') + '=' + QByteArray(20, 'x') + "\r\n";
+    return out;
+}
+
+constexpr qsizetype MiB = qsizetype(1) << 20;
+
+TEST_F(ProfileFileService, AHugeFileIsReadOnlyAsFarAsTheBoundAndKeptWholeOnWrite)
+{
+    const QByteArray rest = "[Big]\r\n" + fillerLines(16 * MiB);
+    writeFile(path(), "[App]\r\nLast Dir=/x\r\n" + rest);
+    QString buffer(200, u' ');
+    const qint64 before = bytesReadSoFar();
+    ASSERT_GE(before, 0);
+    EXPECT_EQ(GetPrivateProfileString(u"App"_s, u"Last Dir"_s, u""_s, buffer, 200, path()), 2);
+    EXPECT_EQ(buffer.first(2), u"/x"_s);
+    EXPECT_LT(bytesReadSoFar() - before, 2 * MiB) << "a 16 MiB file was read whole";
+
+    ASSERT_NE(WritePrivateProfileString(u"App"_s, u"Last Dir"_s, u"/y"_s, path()), 0);
+    const QByteArray after = readFile(path());
+    EXPECT_EQ(after.size(), qsizetype(sizeof "[App]\r\nLast Dir=/y\r\n") - 1 + rest.size());
+    EXPECT_TRUE(after == "[App]\r\nLast Dir=/y\r\n" + rest) << "the rest of the file changed";
+    EXPECT_EQ(entries(dir.path()), QStringList{u"zintar.ini"_s});
+}
+
+TEST_F(ProfileFileService, AKeyBeyondTheBoundIsNotSeenAndANewOneGoesWhereTheNextReadFindsIt)
+{
+    struct Row {
+        const char* what;
+        QByteArray content;
+        QByteArray written;  // the file after writing Last Dir=<value>; empty when refused
+        const char* readBack;
+        QString value = u"/new"_s;
+    };
+    const QByteArray far = "[Big]\r\n" + fillerLines(2 * MiB) + "[App]\r\nLast Dir=/far\r\n";
+    // The App section's key line runs over the bound, its CR LF split by it: the CR is the
+    // last byte read, its LF the first one not read.
+    const QByteArray prefix = "[Keep]\r\nk=1\r\n[App]\r\n";
+    const QByteArray padding = "p=" + QByteArray(MiB - prefix.size() - qsizetype(sizeof "Last Dir=/old\r") + 1 - 4, 'x') + "\r\n";
+    const QByteArray split = prefix + padding + "Last Dir=/old\r\n" + fillerLines(64);
+    EXPECT_EQ(split.indexOf("/old\r\n") + 4, MiB - 1);
+    const qsizetype splitLastKey = prefix.size() + padding.size();
+    const QByteArray blob = fillerLines(2 * MiB);
+    const Row rows[] = {
+        {"a section beyond the bound", far, "[App]\r\nLast Dir=/new\r\n" + far, "/new"},
+        {"a key line across the bound", split, split.left(splitLastKey) + "Last Dir=/n\r\n" + split.mid(splitLastKey), "/n", u"/n"_s},
+        {"a new line that would run over the bound", split, QByteArray(), ""},
+        {"no section header in the part read", blob, QByteArray(), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeFile(path(), row.content);
+        QString buffer(200, u' ');
+        EXPECT_EQ(GetPrivateProfileString(u"App"_s, u"Last Dir"_s, u""_s, buffer, 200, path()), 0) << "read beyond the bound";
+        const int result = WritePrivateProfileString(u"App"_s, u"Last Dir"_s, row.value, path());
+        EXPECT_EQ(result != 0, !row.written.isEmpty());
+        const QByteArray after = readFile(path());
+        const QByteArray& want = row.written.isEmpty() ? row.content : row.written;
+        EXPECT_EQ(after.size(), want.size());
+        EXPECT_TRUE(after == want) << "differs from byte "
+                                   << std::mismatch(after.begin(), after.end(), want.begin(), want.end()).first - after.begin();
+        const int n = GetPrivateProfileString(u"App"_s, u"Last Dir"_s, u""_s, buffer, 200, path());
+        EXPECT_EQ(buffer.first(n), QString::fromLatin1(row.readBack));
+    }
 }
 
 // ---- Failed writes: the old bytes stay whole and no temporary file is left --------------

@@ -1,0 +1,158 @@
+// Waits that end: a task waited for no longer than its bound, calls on spare threads that
+// a stuck one cannot hold up, and questions to the file system that mark a path as not
+// answering until they return.
+#include "TestSupport.h"
+
+#include "platform/base/Seams.h"
+#include "platform/files/BoundedCalls.h"
+#include "platform/threads/Workers.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds every thread that passes until it is opened.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        ++waiting_;
+        open_.wait(lock, [this] { return opened_; });
+        --waiting_;
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        opened_ = true;
+        open_.notify_all();
+    }
+    int waiting()
+    {
+        std::lock_guard lock(mutex_);
+        return waiting_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable open_;
+    bool opened_ = false;
+    int waiting_ = 0;
+};
+
+// A gate still shut at the end keeps its threads until the process ends, as a stalled
+// server would: let go now, they would finish while the application object goes away.
+class BoundedCalls : public ::testing::Test {
+protected:
+    ~BoundedCalls() override { rt::resetSeams(); }
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+TEST_F(BoundedCalls, AWaitForATaskThatNeverEndsReturnsAtItsBoundWithTheWindowsRunning)
+{
+    // Timers at 0 keep coming all along (as repaints do); each bound still ends the wait.
+    int ticks = 0;
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [&] { ++ticks; });
+    busy.start(0);
+    for (auto bound : {0ms, 1ms, 30ms, 250ms}) {
+        SCOPED_TRACE(bound.count());
+        const std::optional<int> r = rt::work::callFor(bound, [g = gate] {
+            g->pass();
+            return 1;
+        });
+        EXPECT_FALSE(r.has_value());
+    }
+    EXPECT_GT(ticks, 0) << "the event loop did not run during the waits";
+    // Without other events the wait ends at its bound as well, though nothing else wakes it
+    // then (a wait that missed its bound would never return here).
+    busy.stop();
+    EXPECT_FALSE(rt::work::callFor(300ms, [g = gate] {
+        g->pass();
+        return 1;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return gate->waiting() == 5; }));
+}
+
+TEST_F(BoundedCalls, ACallThatAnswersInTimeGivesItsResultOrItsError)
+{
+    EXPECT_EQ(rt::work::callFor(5000ms, [] { return 42; }), 42);
+    EXPECT_THROW(rt::work::callFor(5000ms, []() -> int { throw std::runtime_error("no"); }), std::runtime_error);
+}
+
+TEST_F(BoundedCalls, CallsStuckOnSpareThreadsHoldUpNoOther)
+{
+    for (int i = 0; i < 20; ++i)
+        (void)rt::work::callFor(0ms, [g = gate] {
+            g->pass();
+            return 0;
+        });
+    EXPECT_TRUE(waitUntil([&] { return gate->waiting() == 20; }));
+    EXPECT_EQ(rt::work::callFor(5000ms, [] { return 7; }), 7) << "a free call waited behind the stuck ones";
+}
+
+TEST_F(BoundedCalls, AQuestionLeftUnansweredMarksItsPathAndBelowUntilItReturns)
+{
+    std::atomic<int> asked{0};
+    rt::seams().beforeFileSystemCall = [g = gate, &asked](const QString& path) {
+        ++asked;
+        if (path.startsWith(QStringLiteral("/stalled")))
+            g->pass();
+    };
+    EXPECT_EQ(rt::fs::ask(QStringLiteral("/healthy"), [] { return 1; }), 1);
+    EXPECT_FALSE(rt::fs::unanswered(QStringLiteral("/healthy")));
+
+    EXPECT_FALSE(rt::fs::ask(QStringLiteral("/stalled/dir"), [] { return 1; }, 100ms));
+    EXPECT_EQ(asked, 2);
+    for (const char* path : {"/stalled/dir", "/stalled/dir/", "/stalled/dir/below", "/stalled/dir/below/deeper"})
+        EXPECT_TRUE(rt::fs::unanswered(QString::fromLatin1(path))) << path;
+    for (const char* path : {"/stalled", "/stalled/directory", "/stalled/di", "/healthy", "/"})
+        EXPECT_FALSE(rt::fs::unanswered(QString::fromLatin1(path))) << path;
+    // A question below it is not asked again: it gets no answer at once.
+    EXPECT_FALSE(rt::fs::ask(QStringLiteral("/stalled/dir/below"), [] { return 1; }, 3600000ms));
+    EXPECT_EQ(asked, 2);
+    // Elsewhere the questions go on.
+    EXPECT_EQ(rt::fs::ask(QStringLiteral("/healthy/too"), [] { return 2; }), 2);
+
+    // Once the server answers, the path is asked about again.
+    bool told = false;
+    rt::fs::AnswerWatch watch;
+    watch.await(QStringLiteral("/stalled/dir/below"), [&] { told = true; });
+    QTest::qWait(3 * rt::fs::AnswerWatch::LookMs);
+    EXPECT_FALSE(told);
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return told; }));
+    EXPECT_FALSE(rt::fs::unanswered(QStringLiteral("/stalled/dir")));
+    EXPECT_EQ(rt::fs::ask(QStringLiteral("/stalled/dir"), [] { return 3; }), 3);
+}
+
+TEST_F(BoundedCalls, AWatchCancelledOrGoneCallsNothing)
+{
+    rt::seams().beforeFileSystemCall = [g = gate](const QString&) { g->pass(); };
+    EXPECT_FALSE(rt::fs::ask(QStringLiteral("/stalled"), [] { return 1; }, 50ms));
+    int calls = 0;
+    rt::fs::AnswerWatch cancelled;
+    cancelled.await(QStringLiteral("/stalled"), [&] { ++calls; });
+    cancelled.cancel();
+    EXPECT_FALSE(cancelled.awaiting());
+    {
+        rt::fs::AnswerWatch gone;
+        gone.await(QStringLiteral("/stalled"), [&] { ++calls; });
+    }
+    gate->open();
+    QTest::qWait(4 * rt::fs::AnswerWatch::LookMs);
+    EXPECT_EQ(calls, 0);
+}
+
+} // namespace
