@@ -131,6 +131,28 @@ TEST(MessageBoxTexts, ALongFileNameIsWrappedInsideTheBoxAndShownWhole)
     EXPECT_EQ(answer, rt::mb::IdNo);
 }
 
+TEST(MessageBoxTexts, ALineBreakInTheTextStartsANewLine)
+{
+    const QString text = "/tmp/a.ico\n\nThis file name cannot be put on the clipboard.";
+    const int answer = realMsgBox(text, rt::mb::OkOnly, [&](QDialog& box, rt::MessageText& message) {
+        EXPECT_EQ(message.text(), text);
+        const auto lines = message.linesFor(message.width());
+        const int afterName = int(text.indexOf('\n')) + 1;
+        const int afterBlank = int(text.lastIndexOf('\n')) + 1;
+        bool nameEnds = false, sentenceStarts = false;
+        for (const auto& line : lines) {
+            nameEnds = nameEnds || line.start == afterName;
+            sentenceStarts = sentenceStarts || line.start == afterBlank;
+        }
+        EXPECT_TRUE(nameEnds);
+        EXPECT_TRUE(sentenceStarts);
+        EXPECT_GE(lines.size(), 3u);
+        expectShownWhole(message);
+        buttonNamed(box, "OK")->click();
+    });
+    EXPECT_EQ(answer, rt::mb::IdOk);
+}
+
 TEST(MessageBoxTexts, ButtonsKeysAndEscAnswerAsBefore)
 {
     struct Row {

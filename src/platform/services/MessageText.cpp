@@ -25,7 +25,10 @@ int MessageText::wrapWidth() const
 
 qreal MessageText::layOut(QTextLayout& layout, int width) const
 {
-    layout.setText(text_);
+    // A line break in the text starts a new line, as in any message box.
+    QString shown = text_;
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
