@@ -68,6 +68,14 @@
         <source>Directory cannot be opened: %1</source>
         <translation>Verzeichnis kann nicht geöffnet werden: %1</translation>
     </message>
+    <message>
+        <source>Directory not answering: %1</source>
+        <translation>Verzeichnis antwortet nicht: %1</translation>
+    </message>
+    <message>
+        <source>File name too long: %1</source>
+        <translation>Dateiname zu lang: %1</translation>
+    </message>
 </context>
 <context>
     <name>DriveList</name>
@@ -85,6 +93,10 @@
     <message>
         <source>root</source>
         <translation>Wurzel</translation>
+    </message>
+    <message>
+        <source>%1, not answering</source>
+        <translation>%1, antwortet nicht</translation>
     </message>
 </context>
 <context>
@@ -529,6 +541,17 @@
     <message>
         <source>Error</source>
         <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>This file name holds control characters (shown here as \u escapes), which could act instead of showing where it is pasted, so it is not put on the clipboard. The clipboard is unchanged.</source>
+        <translation>Dieser Dateiname enthält Steuerzeichen (hier als \u-Folgen gezeigt), die beim Einfügen wirken könnten, statt angezeigt zu werden; deshalb wird er nicht in die Zwischenablage gelegt. Die Zwischenablage bleibt unverändert.</translation>
+    </message>
+</context>
+<context>
+    <name>PageLoad</name>
+    <message>
+        <source>the file system does not answer</source>
+        <translation>das Dateisystem antwortet nicht</translation>
     </message>
 </context>
 <context>

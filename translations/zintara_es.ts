@@ -68,6 +68,14 @@
         <source>Directory cannot be opened: %1</source>
         <translation>No se puede abrir el directorio: %1</translation>
     </message>
+    <message>
+        <source>Directory not answering: %1</source>
+        <translation>El directorio no responde: %1</translation>
+    </message>
+    <message>
+        <source>File name too long: %1</source>
+        <translation>Nombre de archivo demasiado largo: %1</translation>
+    </message>
 </context>
 <context>
     <name>DriveList</name>
@@ -85,6 +93,10 @@
     <message>
         <source>root</source>
         <translation>raíz</translation>
+    </message>
+    <message>
+        <source>%1, not answering</source>
+        <translation>%1, no responde</translation>
     </message>
 </context>
 <context>
@@ -529,6 +541,17 @@
     <message>
         <source>Error</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>This file name holds control characters (shown here as \u escapes), which could act instead of showing where it is pasted, so it is not put on the clipboard. The clipboard is unchanged.</source>
+        <translation>Este nombre de archivo contiene caracteres de control (mostrados aquí como secuencias \u), que podrían actuar en lugar de mostrarse donde se pegue, así que no se pone en el portapapeles. El portapapeles no cambia.</translation>
+    </message>
+</context>
+<context>
+    <name>PageLoad</name>
+    <message>
+        <source>the file system does not answer</source>
+        <translation>el sistema de archivos no responde</translation>
     </message>
 </context>
 <context>

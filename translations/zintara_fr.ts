@@ -68,6 +68,14 @@
         <source>Directory cannot be opened: %1</source>
         <translation>Impossible d&apos;ouvrir le dossier&#xa0;: %1</translation>
     </message>
+    <message>
+        <source>Directory not answering: %1</source>
+        <translation>Le dossier ne répond pas&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>File name too long: %1</source>
+        <translation>Nom de fichier trop long&#xa0;: %1</translation>
+    </message>
 </context>
 <context>
     <name>DriveList</name>
@@ -85,6 +93,10 @@
     <message>
         <source>root</source>
         <translation>racine</translation>
+    </message>
+    <message>
+        <source>%1, not answering</source>
+        <translation>%1, ne répond pas</translation>
     </message>
 </context>
 <context>
@@ -529,6 +541,17 @@
     <message>
         <source>Error</source>
         <translation>Erreur</translation>
+    </message>
+    <message>
+        <source>This file name holds control characters (shown here as \u escapes), which could act instead of showing where it is pasted, so it is not put on the clipboard. The clipboard is unchanged.</source>
+        <translation>Ce nom de fichier contient des caractères de contrôle (montrés ici sous forme de séquences \u), qui pourraient agir au lieu de s&apos;afficher là où il est collé&#xa0;; il n&apos;est donc pas mis dans le presse-papiers. Le presse-papiers reste inchangé.</translation>
+    </message>
+</context>
+<context>
+    <name>PageLoad</name>
+    <message>
+        <source>the file system does not answer</source>
+        <translation>le système de fichiers ne répond pas</translation>
     </message>
 </context>
 <context>
