@@ -384,4 +384,17 @@ QStringList AccessibilityEvents::namesOf(QAccessible::Event type) const
     return names;
 }
 
+QString fileName(int i)
+{
+    return QString("f%1.ico").arg(i, 2, 10, QChar('0'));
+}
+
+QStringList fileNames(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << fileName(i);
+    return names;
+}
+
 } // namespace testing_support

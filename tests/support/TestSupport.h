@@ -189,4 +189,9 @@ private:
     QAccessible::RootObjectHandler previousRoot_ = nullptr;
 };
 
+// Icon names that sort in the order of their numbers: f00.ico, f01.ico, ...
+QString fileName(int i);
+// The first `count` of them.
+QStringList fileNames(int count);
+
 } // namespace testing_support

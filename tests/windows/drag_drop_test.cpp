@@ -21,16 +21,6 @@ using namespace testing_support;
 
 namespace {
 
-QString fileName(int i) { return QString("f%1.ico").arg(i, 2, 10, QChar('0')); }
-
-QStringList fileNames(int count)
-{
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << fileName(i);
-    return names;
-}
-
 struct Carried {
     QList<QUrl> urls;
     QString text;

@@ -18,8 +18,6 @@ namespace {
 
 const QColor Black(0, 0, 0), LightGrey(192, 192, 192);
 
-QString fileName(int i) { return QString("f%1.ico").arg(i, 2, 10, QChar('0')); }
-
 // A shown main window on a directory of `count` icons named f00.ico, f01.ico, ... so that
 // file i of the list is fXX.ico; the grid has the keyboard focus.
 class Grid : public ::testing::Test {

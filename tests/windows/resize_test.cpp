@@ -19,8 +19,6 @@ using namespace testing_support;
 
 namespace {
 
-QString fileName(int i) { return QString("f%1.ico").arg(i, 2, 10, QChar('0')); }
-
 struct Geometry {
     int left, top, width, height;
     bool operator==(const Geometry&) const = default;

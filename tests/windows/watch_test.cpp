@@ -20,16 +20,6 @@ using namespace testing_support;
 
 namespace {
 
-QString fileName(int i) { return QString("f%1.ico").arg(i, 2, 10, QChar('0')); }
-
-QStringList fileNames(int count)
-{
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << fileName(i);
-    return names;
-}
-
 // A shown main window on a temporary directory that the test changes behind its back.
 class Watch : public ::testing::Test {
 protected:
