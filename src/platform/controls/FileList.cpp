@@ -3,6 +3,7 @@
 #include "platform/files/DirectoryReader.h"
 #include "platform/files/Directories.h"
 #include "platform/base/Error.h"
+#include "platform/pictures/PageLoad.h"
 
 #include <cerrno>
 
@@ -70,6 +71,8 @@ void FileList::read(bool fresh)
 
 void FileList::take(std::shared_ptr<const DirListing> listing)
 {
+    // What was read for the directory's pages before may no longer hold.
+    page::forgetKeptPictures();
     listing_ = std::move(listing);
     const NamePattern pattern(pattern_);
     const DirListing& l = *listing_;

@@ -46,8 +46,10 @@ AnswerWatch::AnswerWatch() : look_(std::make_unique<QTimer>())
     // Questions end on their own threads; a look now and then is all the waiting costs.
     look_->setInterval(LookMs);
     QObject::connect(look_.get(), &QTimer::timeout, [this] {
-        if (unanswered(path_))
+        if (unanswered(path_)) {
+            look_->setInterval(LookMs);
             return;
+        }
         look_->stop();
         const std::function<void()> fn = std::move(fn_);
         fn_ = nullptr;
@@ -58,11 +60,11 @@ AnswerWatch::AnswerWatch() : look_(std::make_unique<QTimer>())
 
 AnswerWatch::~AnswerWatch() = default;
 
-void AnswerWatch::await(const QString& path, std::function<void()> fn)
+void AnswerWatch::await(const QString& path, std::function<void()> fn, bool lookNow)
 {
     path_ = path;
     fn_ = std::move(fn);
-    look_->start();
+    look_->start(lookNow ? 0 : LookMs);
 }
 
 void AnswerWatch::cancel()

@@ -32,12 +32,14 @@ bool unanswered(const QString& path);
 class AnswerWatch {
 public:
     static constexpr int LookMs = 100;
+    // The first look at once, from the event loop, instead of a look's time later.
+    static constexpr bool LookNow = true;
     AnswerWatch();
     ~AnswerWatch();
     AnswerWatch(const AnswerWatch&) = delete;
     AnswerWatch& operator=(const AnswerWatch&) = delete;
 
-    void await(const QString& path, std::function<void()> fn);
+    void await(const QString& path, std::function<void()> fn, bool lookNow = false);
     void cancel();
     bool awaiting() const;
 

@@ -4,10 +4,13 @@
 #include "platform/files/Drives.h"
 #include "platform/base/Error.h"
 #include "platform/files/FileNames.h"
+#include "platform/files/Mounts.h"
 #include "platform/base/Seams.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <cerrno>
 #include <climits>
 #include <mutex>
@@ -74,6 +77,7 @@ void makeCurrent(const QString& dir, const QString& failure)
     }
     const std::optional<bool> changed = fs::ask(named, [native, generation] { return changeTo(native, generation); });
     if (!changed || !*changed) {
+        forgetDirectoryState(named);
         std::lock_guard lock(cwdMutex);
         wantedCwd = previous;
         // A change still under way puts the previous directory back when it returns.
@@ -89,7 +93,52 @@ void makeCurrent(const QString& dir, const QString& failure)
     drives::rememberDir(named);
 }
 
+// A directory on a network or FUSE volume found usable a moment ago is taken to be so
+// still: one step of the user's (open a directory: its lists, the change into it) asks
+// about the same directory several times, and on such a volume every question is a round
+// trip to its server. Answers about local directories, and every other answer, are never
+// kept.
+constexpr qint64 KeepUsableMs = 1000;
+std::mutex keptMutex;
+QHash<QString, qint64> keptUsable;  // path -> when it was found usable (steady ms)
+
+qint64 steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+bool keptAsUsable(const QString& path)
+{
+    std::lock_guard lock(keptMutex);
+    const auto it = keptUsable.constFind(path);
+    if (it == keptUsable.constEnd())
+        return false;
+    if (steadyMs() - *it < KeepUsableMs)
+        return true;
+    keptUsable.erase(it);
+    return false;
+}
+
+void keepAsUsable(const QString& path)
+{
+    std::lock_guard lock(keptMutex);
+    if (keptUsable.size() > 64)
+        keptUsable.clear();
+    keptUsable.insert(path, steadyMs());
+}
+
 } // namespace
+
+void forgetDirectoryState(const QString& path)
+{
+    std::lock_guard lock(keptMutex);
+    keptUsable.remove(path);
+}
 
 QString notAnsweringReason(const QString& path)
 {
@@ -141,6 +190,8 @@ DirState directoryState(const QString& path)
     const QByteArray native = nameToBytes(path);
     if (native.isEmpty())
         return DirState::Missing;
+    if (keptAsUsable(path))
+        return DirState::Usable;
     const std::optional<DirState> state = fs::ask(path, [native] {
         struct stat st {};
         if (::stat(native.constData(), &st) != 0)
@@ -149,6 +200,8 @@ DirState directoryState(const QString& path)
             return DirState::Missing;
         return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
     });
+    if (state == DirState::Usable && !mounts::onLocalFileSystem(path))
+        keepAsUsable(path);
     return state.value_or(DirState::NotAnswering);
 }
 

@@ -23,8 +23,12 @@ QString cleanDirPath(const QString& path);
 // and listed, none at all, one that cannot be entered or listed, a name longer than the
 // system takes, or one whose volume did not answer in time (see BoundedCalls.h). Asked on
 // a worker: never blocks the windows.
+// A directory on a network or FUSE volume found usable is taken to be so for a second
+// (as such volumes' own caches do), so that one step of the user's asks its server once;
+// forgetDirectoryState drops that (a change into it or its listing failed).
 enum class DirState { Usable, Missing, Closed, NameTooLong, NotAnswering };
 DirState directoryState(const QString& path);
+void forgetDirectoryState(const QString& path);
 
 // What `path` is, links followed, asked of the file system on the calling thread: for the
 // command line, which is read before any window is up.

@@ -140,6 +140,14 @@ bool onLocalFileSystem(const QString& dir)
     return local;
 }
 
+bool namedOnLocalFileSystem(const QString& dir)
+{
+    const QByteArray native = nameToBytes(dir);
+    if (!native.startsWith('/'))
+        return true;
+    return mountIsLocal(native, mountTable.current().first);
+}
+
 quint64 tableVersion()
 {
     return mountTable.current().second;

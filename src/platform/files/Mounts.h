@@ -12,6 +12,10 @@ namespace rt::mounts {
 // windows repaint, for a bounded time (a directory that does not answer is not local);
 // answers hold until something is mounted or unmounted.
 bool onLocalFileSystem(const QString& dir);
+// The same by the path as it is named (an absolute one), its links not followed: asks no
+// file system anything, so it answers at once whatever the volume. A link to a network
+// volume from a local directory is taken as local here.
+bool namedOnLocalFileSystem(const QString& dir);
 
 // A number that changes whenever something is mounted or unmounted (the kernel tells; the
 // table is read again only then), so that what was learnt of the mounts can be kept until

@@ -8,6 +8,7 @@
 #include "platform/threads/Workers.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -110,17 +111,55 @@ struct PageLoad::State {
 
 namespace {
 std::vector<PageLoad::State*> openPages;  // innermost last
+
+// The pictures of the last page read from a network or FUSE volume: the same page loaded
+// again (the window resized, a page left and taken again) is not read from its server
+// again. Kept only until the file list reads its directory again, for the cell they were
+// made for. Local reads are quick and never kept.
+struct Kept {
+    ico::Decoded decoded;
+    ErrorKind failure = ErrorKind::Failed;
+    int cellSize = 0;
+    qreal dpr = 0;
+};
+QHash<QString, Kept> keptPictures;
+
+const Kept* keptFor(const QString& path, int cellSize, qreal dpr)
+{
+    const auto it = keptPictures.constFind(path);
+    return it != keptPictures.constEnd() && it->cellSize == cellSize && it->dpr == dpr ? &*it : nullptr;
 }
+
+// Only what the file was found to be: a picture that did not come, or a file caught while
+// being written or gone, is asked again.
+void keep(const QString& path, const ico::Decoded& decoded, ErrorKind failure, int cellSize, qreal dpr)
+{
+    if (!decoded && failure != ErrorKind::Failed)
+        return;
+    keptPictures.insert(path, Kept{decoded, failure, cellSize, dpr});
+}
+} // namespace
 
 PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& listedRegular)
     : state_(std::make_unique<State>())
 {
     const qreal dpr = pictureScreenRatio();
+    // Of the pictures kept, this page's own stay kept, and are not read again.
+    QHash<QString, Kept> stillKept;
+    std::vector<std::shared_ptr<work::Task>> reads;
     state_->tasks.reserve(files.size());
-    for (size_t i = 0; i < files.size(); ++i)
+    reads.reserve(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (const Kept* kept = keptFor(files[i], PictureCellPixels, dpr)) {
+            stillKept.insert(files[i], *kept);
+            continue;
+        }
         state_->tasks.push_back(std::make_shared<PictureTask>(files[i], PictureCellPixels, dpr,
                                                               i < listedRegular.size() && listedRegular[i]));
-    work::picturePool().submit(std::vector<std::shared_ptr<work::Task>>(state_->tasks.begin(), state_->tasks.end()));
+        reads.push_back(state_->tasks.back());
+    }
+    keptPictures = std::move(stillKept);
+    work::picturePool().submit(std::move(reads));
     // (Asking may wait for the file system, with events: a pacer is in place before.)
     if (!files.empty() && page::readsMayRunHere(files.front()))
         state_->localDir = paths::withSeparator(paths::parentOf(files.front()));
@@ -137,8 +176,19 @@ PageLoad::~PageLoad()
 
 namespace page {
 
+void forgetKeptPictures()
+{
+    keptPictures.clear();
+}
+
 ico::Decoded decoded(const QString& path, ErrorKind* failure)
 {
+    const qreal dpr = pictureScreenRatio();
+    if (const Kept* kept = keptFor(path, PictureCellPixels, dpr)) {
+        if (failure)
+            *failure = kept->failure;
+        return kept->decoded;
+    }
     std::shared_ptr<PictureTask> task;
     PageLoad::State* page = nullptr;
     bool here = false;
@@ -151,7 +201,7 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
         }
     }
     if (!task) {
-        task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio());
+        task = std::make_shared<PictureTask>(path, PictureCellPixels, dpr);
         if (readsMayRunHere(path)) {
             task->runHere();
             if (failure)
@@ -175,7 +225,10 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
     }
     if (failure)
         *failure = task->failure();
-    return task->take();
+    ico::Decoded result = task->take();
+    if (!mounts::onLocalFileSystem(paths::parentOf(path)))
+        keep(path, result, task->failure(), PictureCellPixels, dpr);
+    return result;
 }
 
 } // namespace page

@@ -43,6 +43,10 @@ inline constexpr std::chrono::milliseconds PictureWait{2000};
 // When the read failed, `failure` says what the file was found to be then: one that did
 // not come in time is NoAnswer, "the file system does not answer".
 ico::Decoded decoded(const QString& path, ErrorKind* failure = nullptr);
+// Pictures read from a network or FUSE volume are kept for the page that showed them, so
+// that loading that page again reads nothing; the file list drops them whenever it reads
+// its directory again.
+void forgetKeptPictures();
 // Whether the user-interface thread may read `file` itself: only on a file system of this
 // machine's own disks or memory, never on a network or FUSE one.
 bool readsMayRunHere(const QString& file);

@@ -138,6 +138,7 @@ public:
     // answer is that it cannot be used); waits on when the volume has stopped again or the
     // user is busy with a modal window.
     void OpenAwaitedDir();
+    void openStartDirectory(QString dir);
 
     // Files dropped on the window from other programs.
     bool takesDroppedFile(const QString& path) const override;
@@ -165,6 +166,7 @@ private:
     // when no file is selected.
     bool confirmSelectedFile();
     bool followingRename_ = false;
+    bool openingStartDir_ = false;
     bool inLiveReload_ = false;
     // The file of an OpenPath that the next load of its directory shows and selects.
     QString selectOnLoad_;

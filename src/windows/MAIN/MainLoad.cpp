@@ -7,6 +7,7 @@
 #include "platform/base/Keys.h"
 #include "platform/files/Directories.h"
 #include "platform/files/FileNames.h"
+#include "platform/files/Mounts.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
 
@@ -28,7 +29,26 @@ void MainForm::onLoad()
     // The window manager holds the frame to the minimum too, so a drag never goes below it.
     setMinimumOuterSize(MinFormWidth, MinFormHeight);
 
-    QString dir = StartDir.isEmpty() ? CFG_GetLastDir() : StartDir;
+    const QString dir = StartDir.isEmpty() ? CFG_GetLastDir() : StartDir;
+    // A directory on a network or FUSE volume is opened once the window is up: every look
+    // at it is a round trip to its server, and the window does not wait for them.
+    if (!dir.isEmpty() && !rt::mounts::namedOnLocalFileSystem(dir)) {
+        AwaitedDir = dir;
+        App.SetLastDir(dir);
+        AwaitedDirWatch.await(dir, [this] { OpenAwaitedDir(); }, rt::fs::AnswerWatch::LookNow);
+        return;
+    }
+    openStartDirectory(dir);
+}
+
+// Opens the directory the window starts in; when it cannot be used, the current one (the
+// program's), and when its volume did not answer in time, that one meanwhile and the
+// directory asked for once it answers.
+void MainForm::openStartDirectory(QString dir)
+{
+    // The page is loaded once the lists have reached the directory, not at each step on the
+    // way (the drive's own directory first), also when the window is already up.
+    openingStartDir_ = true;
     QString awaited;
     if (!MAIN_DirExists(dir)) {
         // Its volume did not answer in time (the question is still out, so this look
@@ -51,6 +71,9 @@ void MainForm::onLoad()
     }
     if (MAIN_NormalizePath(dir) == MAIN_NormalizePath(rt::CurDir()))
         FileList_PathChange();
+    openingStartDir_ = false;
+    if (WindowReady && GridLoadPending && !GRID_Loading())
+        loadShownDirectory();
     if (!awaited.isEmpty()) {
         // Until then, ending the run keeps the directory asked for.
         AwaitedDir = awaited;
@@ -68,6 +91,13 @@ void MainForm::OpenAwaitedDir()
     // Never in the middle of what the user is doing: after the modal window, after the load.
     if (rt::modalWindowOpen() || !enabled() || GRID_Loading()) {
         later();
+        return;
+    }
+    // The window has shown no directory yet (it started on a network or FUSE volume): the
+    // start-up's own choice, made now.
+    if (FileList.path().isEmpty()) {
+        AwaitedDir.clear();
+        openStartDirectory(dir);
         return;
     }
     switch (rt::directoryState(dir)) {
@@ -106,7 +136,7 @@ void MainForm::onPaintForm()
     WindowReady = true;
     // A paint during the pending load itself (its cells, its bad-file window) starts no
     // second load inside it: the load under way clears the flag when it ends.
-    if (GridLoadPending && !GRID_Loading())
+    if (GridLoadPending && !GRID_Loading() && !openingStartDir_)
         loadShownDirectory();
     GRID_Select(GRID_Selected());
 }
@@ -194,7 +224,7 @@ void MainForm::FileList_PathChange()
         StartChoice.clear();
     }
     ShownDirWatch.setPath(dir);
-    if (WindowReady)
+    if (WindowReady && !openingStartDir_)
         loadShownDirectory();
     else
         GridLoadPending = true;
@@ -202,21 +232,10 @@ void MainForm::FileList_PathChange()
 
 bool MAIN_DirExists(const QString& path)
 {
-    // A directory that can be entered but not listed would open a blank window.
-    if (path.isEmpty() || rt::directoryState(path) != rt::DirState::Usable)
-        return false;
-    const QString saved = rt::CurDir();
-    try {
-        rt::ChDir(path);
-    } catch (const rt::Error&) {
-        return false;
-    }
-    try {
-        rt::ChDir(saved);
-    } catch (const rt::Error&) {
-        // The previous directory vanished meanwhile; the answer about `path` still holds.
-    }
-    return true;
+    // A directory that can be entered but not listed would open a blank window. Usable
+    // means a directory the process may enter and list, which is what changing into it and
+    // back would find out, at two more round trips on a network volume.
+    return !path.isEmpty() && rt::directoryState(path) == rt::DirState::Usable;
 }
 
 QString MAIN_NormalizePath(const QString& path)
