@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program on a slow file system, then on one that stops answering (a FUSE view of
 # a directory, tests/e2e/slowfs.py, where every call takes 50 ms and reads can be held):
-# - slow: the window comes up and the whole page of 28 icons arrives;
+# - slow: the window comes up and the whole page of 28 icons arrives, each icon read once,
+#   also after the window was resized (the page loaded again) and not until the directory
+#   is entered again;
 # - stalled: while the first icon's read hangs, the window is on screen and repaints after
 #   it was minimized and restored, and closing it through the window manager saves Last
 #   Dir and ends the program's window at once. (The kernel keeps the one thread that is
@@ -20,7 +22,8 @@ mnt="$work/mnt"
 ctl="$work/control"
 mkdir -p "$src/icons" "$mnt"
 for i in $(seq -w 0 27); do e2e_icon "$src/icons/icon$i.ico" "#3080ff"; done
-echo "delay=0.05" > "$ctl"
+opens="$work/opens.log"
+printf 'delay=0.05\nlog=%s\n' "$opens" > "$ctl"
 
 fs_pid=""
 slowfs_stop() {
@@ -81,6 +84,22 @@ t_page=$(date +%s.%N)
 [ "${have:-0}" -ge "$want" ] || e2e_fail "the page of 28 icons did not arrive from the slow file system ($have of $want pixels)"
 awk -v a="$t0" -v b="$t_window" -v c="$t_page" \
     'BEGIN { printf "slow file system: window after %.1f s, page of 28 icons after %.1f s\n", b - a, c - a }'
+# Each icon opened once (the names opened more than once, if any, are the fault).
+icon_opens() { grep -c '^open /icons/icon.*\.ico$' "$opens" 2>/dev/null || echo 0; }
+twice=$(grep '^open /icons/' "$opens" | sort | uniq -d)
+[ -z "$twice" ] || e2e_fail "icons read more than once for one page: $twice"
+[ "$(icon_opens)" -eq 28 ] || e2e_fail "the page opened $(icon_opens) icon files, not 28"
+# A smaller window loads the page again: from what was read, nothing opened again.
+xdotool windowsize "$main" 900 600 2>/dev/null
+sleep 1.5
+for i in $(seq 40); do
+    have=$(icon_pixels slow-resized)
+    [ "${have:-0}" -ge "$want" ] && break
+    sleep 0.5
+done
+[ "${have:-0}" -ge "$want" ] || e2e_fail "the page was not shown again after the resize ($have of $want pixels)"
+[ "$(icon_opens)" -eq 28 ] || e2e_fail "the resize read icons again ($(icon_opens) opens)"
+echo "slow file system: 28 icons opened once each, none again after a resize"
 e2e_quit "$main" "$pid" || e2e_fail "Alt+Q did not end the program on the slow file system"
 
 # ---- stalled: reads of the icon files get no answer -------------------------------------

@@ -5,8 +5,11 @@
 
 #include "platform/base/Seams.h"
 #include "platform/files/BoundedCalls.h"
+#include "platform/files/Mounts.h"
 #include "platform/threads/Workers.h"
 
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +156,43 @@ TEST_F(BoundedCalls, AWatchCancelledOrGoneCallsNothing)
     gate->open();
     QTest::qWait(4 * rt::fs::AnswerWatch::LookMs);
     EXPECT_EQ(calls, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoundedCalls, AWatchThatLooksNowRunsAtTheNextTurnOfTheEventLoopAndLooksOnWhileAsked)
+{
+    // Nothing unanswered: the first look is the next turn of the event loop, no look's time.
+    int calls = 0;
+    rt::fs::AnswerWatch now;
+    now.await(QStringLiteral("/anywhere"), [&] { ++calls; }, rt::fs::AnswerWatch::LookNow);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(now.awaiting());
+
+    // A path still unanswered: it waits on and runs once the answer came.
+    rt::seams().beforeFileSystemCall = [g = gate](const QString&) { g->pass(); };
+    EXPECT_FALSE(rt::fs::ask(QStringLiteral("/stalled"), [] { return 1; }, 50ms));
+    rt::fs::AnswerWatch later;
+    later.await(QStringLiteral("/stalled"), [&] { ++calls; }, rt::fs::AnswerWatch::LookNow);
+    QTest::qWait(3 * rt::fs::AnswerWatch::LookMs);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(later.awaiting());
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return calls == 2; }));
+}
+
+TEST(NamedMounts, TellByThePathAsNamedWithoutAskingAnyFileSystem)
+{
+    // /proc is no disk of this machine's; the tests' temporary directory is.
+    EXPECT_FALSE(rt::mounts::namedOnLocalFileSystem(QStringLiteral("/proc/self")));
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(rt::mounts::namedOnLocalFileSystem(dir.path()), rt::mounts::onLocalFileSystem(dir.path()));
+    // A name that is not absolute names no mount: taken as local, as the current directory.
+    EXPECT_TRUE(rt::mounts::namedOnLocalFileSystem(QStringLiteral("relative/dir")));
 }
 
 } // namespace
