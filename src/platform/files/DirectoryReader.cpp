@@ -4,6 +4,7 @@
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -13,9 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <tuple>
 
 #include <dirent.h>
 #include <fcntl.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -330,37 +333,85 @@ std::vector<std::uint32_t> sortedByName(const DirListing& listing,
     return out;
 }
 
+namespace {
+
+// A network or FUSE directory read a moment ago serves the file list without asking its
+// server again: the directory list and the file list of one step read the same directory,
+// and on such a volume even the look that tells whether it changed is a round trip.
+constexpr qint64 KeepRemoteListingMs = 1000;
+
+qint64 steadyMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+struct LookedAndRead {
+    bool known = false;
+    struct stat identity {};
+    DirListing listing;
+};
+
+} // namespace
+
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
 {
     struct Cache {
         QString dir;
         struct stat identity {};
         std::shared_ptr<const DirListing> listing;
+        bool remote = false;
+        qint64 readAt = 0;
     };
     static Cache cache;
+    const bool sameAsCached = cache.listing && cache.dir == dir;
     // A network or FUSE directory may answer slowly or not at all: it is looked at and read
     // on a worker while the windows repaint, for a bounded time.
     const bool local = mounts::onLocalFileSystem(dir);
+    if (!local && !fresh && sameAsCached && cache.remote && steadyMs() - cache.readAt < KeepRemoteListingMs)
+        return cache.listing;
     auto look = [native = nameToBytes(dir)] {
         struct stat s {};
         return std::make_pair(::stat(native.constData(), &s) == 0, s);
     };
-    const std::optional<std::pair<bool, struct stat>> looked = local ? std::optional(look()) : fs::ask(dir, look);
+    std::optional<std::pair<bool, struct stat>> looked;
+    std::optional<DirListing> read;
+    if (local) {
+        looked = look();
+    } else if (fresh || !sameAsCached) {
+        // To be read anyway: the look and the read are one question to the server.
+        std::optional<LookedAndRead> both = fs::ask(dir, [dir, look] {
+            LookedAndRead r;
+            std::tie(r.known, r.identity) = look();
+            r.listing = readDirectory(dir, true);
+            return r;
+        }, fs::ListingWait);
+        if (both) {
+            looked = std::make_pair(both->known, both->identity);
+            read = std::move(both->listing);
+        }
+    } else {
+        looked = fs::ask(dir, look);
+    }
     const bool known = looked && looked->first;
     struct stat st {};
     if (known)
         st = looked->second;
-    const bool sameAsCached = cache.listing && cache.dir == dir;
     // A directory that was just read and now does not answer keeps the listing read.
     if (!looked && !fresh && sameAsCached)
         return cache.listing;
-    if (!fresh && known && sameAsCached && sameDirectory(cache.identity, st))
+    if (!read && !fresh && known && sameAsCached && sameDirectory(cache.identity, st))
         return cache.listing;
-    std::optional<DirListing> read;
-    if (local)
-        read = readDirectory(dir);
-    else if (looked)
-        read = fs::ask(dir, [dir] { return readDirectory(dir, true); }, fs::ListingWait);
+    if (!read) {
+        if (local)
+            read = readDirectory(dir);
+        else if (looked)
+            read = fs::ask(dir, [dir] { return readDirectory(dir, true); }, fs::ListingWait);
+    }
     if (!read) {
         DirListing none;
         none.error = ETIMEDOUT;
@@ -368,7 +419,7 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     }
     auto listing = std::make_shared<const DirListing>(std::move(*read));
     if (known && listing->error == 0)
-        cache = {dir, st, listing};
+        cache = {dir, st, listing, !local, steadyMs()};
     else
         cache = {};
     return listing;

@@ -159,9 +159,10 @@ PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& l
         reads.push_back(state_->tasks.back());
     }
     keptPictures = std::move(stillKept);
-    work::picturePool().submit(std::move(reads));
     // (Asking may wait for the file system, with events: a pacer is in place before.)
-    if (!files.empty() && page::readsMayRunHere(files.front()))
+    const bool slowVolume = !files.empty() && !mounts::onLocalFileSystem(paths::parentOf(files.front()));
+    (slowVolume ? work::slowVolumePool() : work::picturePool()).submit(std::move(reads));
+    if (!slowVolume && !files.empty() && page::readsMayRunHere(files.front()))
         state_->localDir = paths::withSeparator(paths::parentOf(files.front()));
     openPages.push_back(state_.get());
 }

@@ -190,6 +190,12 @@ Pool& picturePool()
     return *pool;
 }
 
+Pool& slowVolumePool()
+{
+    static Pool* pool = new Pool(std::max(SlowVolumeReads, coreCount()));
+    return *pool;
+}
+
 Pool& callPool()
 {
     static Pool* pool = new Pool(2);

@@ -92,6 +92,11 @@ int coreCount();
 
 // Reads and decodes pictures: one thread per core.
 Pool& picturePool();
+// Reads and decodes the pictures of a network or FUSE volume, where a read waits for its
+// server far longer than it decodes: as many at a time as a page of such a volume holds
+// rows and more, whatever the cores.
+inline constexpr int SlowVolumeReads = 32;
+Pool& slowVolumePool();
 // Lists directories and answers the file system's other slow questions.
 Pool& callPool();
 

@@ -138,7 +138,7 @@ public:
     // answer is that it cannot be used); waits on when the volume has stopped again or the
     // user is busy with a modal window.
     void OpenAwaitedDir();
-    void openStartDirectory(QString dir);
+    void openStartDirectory(QString dir, bool driveAfterDirectory = false);
 
     // Files dropped on the window from other programs.
     bool takesDroppedFile(const QString& path) const override;

@@ -44,7 +44,7 @@ void MainForm::onLoad()
 // Opens the directory the window starts in; when it cannot be used, the current one (the
 // program's), and when its volume did not answer in time, that one meanwhile and the
 // directory asked for once it answers.
-void MainForm::openStartDirectory(QString dir)
+void MainForm::openStartDirectory(QString dir, bool driveAfterDirectory)
 {
     // The page is loaded once the lists have reached the directory, not at each step on the
     // way (the drive's own directory first), also when the window is already up.
@@ -58,17 +58,25 @@ void MainForm::openStartDirectory(QString dir)
         dir = rt::CurDir();
         App.SetLastDir(dir);
     }
-    // Either assignment may fail; the other is still made and nothing is reported.
-    try {
-        DriveList.setDrive(dir);
-    } catch (const rt::Error&) {
-        // The directory list below still gets its chance; the window opens either way.
-    }
+    // Either assignment may fail; the other is still made and nothing is reported. On a
+    // network volume the directory comes first: the drive then goes to it, the directory
+    // now current there, and its root is not read on the way.
+    auto setDrive = [this, &dir] {
+        try {
+            DriveList.setDrive(dir);
+        } catch (const rt::Error&) {
+            // The directory list still gets its chance; the window opens either way.
+        }
+    };
+    if (!driveAfterDirectory)
+        setDrive();
     try {
         DirList.setPath(dir);
     } catch (const rt::Error&) {
         // The window opens with the lists as they are; the user can pick another directory.
     }
+    if (driveAfterDirectory)
+        setDrive();
     if (MAIN_NormalizePath(dir) == MAIN_NormalizePath(rt::CurDir()))
         FileList_PathChange();
     openingStartDir_ = false;
@@ -97,7 +105,7 @@ void MainForm::OpenAwaitedDir()
     // start-up's own choice, made now.
     if (FileList.path().isEmpty()) {
         AwaitedDir.clear();
-        openStartDirectory(dir);
+        openStartDirectory(dir, true);
         return;
     }
     switch (rt::directoryState(dir)) {
