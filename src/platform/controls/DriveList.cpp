@@ -75,9 +75,14 @@ void DriveList::reload()
 
 void DriveList::refresh()
 {
+    showVolumeOf(CurDir());
+}
+
+void DriveList::showVolumeOf(const QString& path)
+{
     reload();
     syncing_ = true;
-    combo_->setCurrentIndex(std::max(0, combo_->findData(drives::rootOf(CurDir()), RootRole)));
+    combo_->setCurrentIndex(std::max(0, combo_->findData(drives::rootOf(path), RootRole)));
     drive_ = combo_->currentData(DriveTextRole).toString();
     syncing_ = false;
 }

@@ -26,6 +26,9 @@ public:
     // Reads the volumes again and shows the volume of the current directory, without a
     // change notification: the list follows the machine and the directory shown.
     void refresh();
+    // The same for the volume that holds `path` (the directory about to be shown): asks
+    // nothing of that volume.
+    void showVolumeOf(const QString& path);
     std::function<void()> onChange;
 
 protected:

@@ -35,6 +35,7 @@ void MainForm::onLoad()
     if (!dir.isEmpty() && !rt::mounts::namedOnLocalFileSystem(dir)) {
         AwaitedDir = dir;
         App.SetLastDir(dir);
+        DriveList.showVolumeOf(dir);
         AwaitedDirWatch.await(dir, [this] { OpenAwaitedDir(); }, rt::fs::AnswerWatch::LookNow);
         return;
     }
