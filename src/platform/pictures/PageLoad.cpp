@@ -91,6 +91,7 @@ struct PageLoad::State {
     std::vector<std::shared_ptr<PictureTask>> tasks;  // in page order; taken ones are null
     size_t next = 0;                                  // the first that may still be there
     QString localDir;  // a directory of the page whose files may be read here, if any
+    QString slowDir;   // the page's directory when it is on a network or FUSE volume
     // A picture of the page did not come in time: its volume is taken not to answer, and
     // the page's other pictures are not waited for.
     bool stalled = false;
@@ -162,7 +163,9 @@ PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& l
     // (Asking may wait for the file system, with events: a pacer is in place before.)
     const bool slowVolume = !files.empty() && !mounts::onLocalFileSystem(paths::parentOf(files.front()));
     (slowVolume ? work::slowVolumePool() : work::picturePool()).submit(std::move(reads));
-    if (!slowVolume && !files.empty() && page::readsMayRunHere(files.front()))
+    if (slowVolume)
+        state_->slowDir = paths::withSeparator(paths::parentOf(files.front()));
+    else if (!files.empty() && page::readsMayRunHere(files.front()))
         state_->localDir = paths::withSeparator(paths::parentOf(files.front()));
     openPages.push_back(state_.get());
 }
@@ -193,12 +196,16 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
     std::shared_ptr<PictureTask> task;
     PageLoad::State* page = nullptr;
     bool here = false;
+    bool slow = false;
     for (auto it = openPages.rbegin(); it != openPages.rend() && !task; ++it) {
         task = (*it)->take(path);
         if (task) {
             page = *it;
-            here = !(*it)->localDir.isEmpty() && path.startsWith((*it)->localDir) &&
-                   path.indexOf('/', (*it)->localDir.size()) < 0;
+            const auto inDir = [&path](const QString& dir) {
+                return !dir.isEmpty() && path.startsWith(dir) && path.indexOf('/', dir.size()) < 0;
+            };
+            here = inDir((*it)->localDir);
+            slow = inDir((*it)->slowDir);
         }
     }
     if (!task) {
@@ -227,7 +234,7 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
     if (failure)
         *failure = task->failure();
     ico::Decoded result = task->take();
-    if (!mounts::onLocalFileSystem(paths::parentOf(path)))
+    if (slow || (!page && !mounts::onLocalFileSystem(paths::parentOf(path))))
         keep(path, result, task->failure(), PictureCellPixels, dpr);
     return result;
 }
