@@ -121,7 +121,20 @@ bool unfilterRow(int filter, const uchar* in, const uchar* prior, uchar* out, qi
         return true;
     case 1: {
         __m128i a = zero;
-        for (qint64 i = 0; i < n; i += Bpp) {
+        qint64 i = 0;
+        if constexpr (Bpp == 4) {
+            // Four pixels at a time: their running sum within the vector (two shifted adds),
+            // plus the last pixel before them in every lane.
+            for (; i + 16 <= n; i += 16) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+                v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+                v = _mm_add_epi8(v, a);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
+                a = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
+            }
+        }
+        for (; i < n; i += Bpp) {
             a = _mm_add_epi8(loadPixel<Bpp>(in + i), a);
             storePixel<Bpp>(out + i, a);
         }
