@@ -19,11 +19,40 @@ void blit(const QImage& from, QImage& to, int x, int y)
         std::memcpy(to.scanLine(y + row) + x * 4, from.constScanLine(row), size_t(from.width()) * 4);
 }
 
+// The rows of one block summed, sixteen bytes of each row at a time; `K` known when it is
+// one of the usual factors, so that the compiler unrolls the rows.
+template <int K>
+void sumBlockRows(const uchar* const* rows, int k, int rowBytes, std::uint16_t* acc)
+{
+    const int n = K > 0 ? K : k;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= rowBytes; i += 16) {
+        __m128i lo = zero, hi = zero;
+#pragma GCC unroll 16
+        for (int r = 0; r < n; ++r) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + i));
+            lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
+            hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i + 8), hi);
+    }
+#endif
+    for (; i < rowBytes; ++i) {
+        std::uint16_t sum = 0;
+        for (int r = 0; r < n; ++r)
+            sum = std::uint16_t(sum + rows[r][i]);
+        acc[i] = sum;
+    }
+}
+
 // `from` made `k` times smaller in each direction (its sides multiples of `k`, k <= 16), each
 // pixel the exact mean of its k x k block, rounded half up; premultiplied ARGB32 in and
-// out. A block's rows are summed first, sixteen bytes of all of them at a time, into 16-bit
-// sums (which hold 16 x 16 x 255), then the pixels of each block in those sums; the mean
-// is a multiplication by the reciprocal, exact for every sum.
+// out. A block's rows are summed first (sumBlockRows) into 16-bit sums (which hold
+// 16 x 16 x 255), then the pixels of each block in those sums; the mean is a
+// multiplication by the reciprocal, exact for every sum.
 QImage boxDownscale(const QImage& from, int k)
 {
     const int w = from.width() / k, h = from.height() / k;
@@ -40,26 +69,12 @@ QImage boxDownscale(const QImage& from, int k)
         const uchar* rows[16];
         for (int r = 0; r < k; ++r)
             rows[r] = from.constScanLine(y * k + r);
-        int i = 0;
-#if defined(__SSE2__)
-        // Sixteen bytes of the block's rows at a time, summed in registers.
-        const __m128i zero = _mm_setzero_si128();
-        for (; i + 16 <= rowBytes; i += 16) {
-            __m128i lo = zero, hi = zero;
-            for (int r = 0; r < k; ++r) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[r] + i));
-                lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(v, zero));
-                hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(v, zero));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i), lo);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + i + 8), hi);
-        }
-#endif
-        for (; i < rowBytes; ++i) {
-            std::uint16_t sum = 0;
-            for (int r = 0; r < k; ++r)
-                sum = std::uint16_t(sum + rows[r][i]);
-            acc[i] = sum;
+        switch (k) {
+        case 2: sumBlockRows<2>(rows, k, rowBytes, acc); break;
+        case 4: sumBlockRows<4>(rows, k, rowBytes, acc); break;
+        case 8: sumBlockRows<8>(rows, k, rowBytes, acc); break;
+        case 16: sumBlockRows<16>(rows, k, rowBytes, acc); break;
+        default: sumBlockRows<0>(rows, k, rowBytes, acc); break;
         }
         uchar* dst = out.scanLine(y);
         for (int x = 0; x < w; ++x) {
