@@ -1,6 +1,7 @@
 #include "platform/files/PackedNames.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace rt {
 namespace {
@@ -63,18 +64,25 @@ PackedNames PackedNames::Builder::finish()
 std::string PackedNames::bytes(std::size_t i) const
 {
     const char* p = packed_.data() + starts_[i / WholeEvery];
-    std::string name, next;
+    // Each name is built over the one before, in place: its end moved, then its own bytes.
+    std::string name;
+    std::size_t size = 0;
     for (std::size_t k = i - i % WholeEvery;; ++k) {
         const std::size_t head = takeNumber(p);
         const std::size_t tail = takeNumber(p);
         const std::size_t own = takeNumber(p);
-        next.assign(name, 0, head);
-        next.append(p, own);
-        next.append(name, name.size() - tail, tail);
+        const std::size_t next = head + own + tail;
+        if (name.size() < next)
+            name.resize(std::max(next, 2 * name.size()));
+        if (tail)
+            std::memmove(name.data() + head + own, name.data() + size - tail, tail);
+        std::memcpy(name.data() + head, p, own);
         p += own;
-        name.swap(next);
-        if (k == i)
+        size = next;
+        if (k == i) {
+            name.resize(size);
             return name;
+        }
     }
 }
 

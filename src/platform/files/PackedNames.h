@@ -9,8 +9,8 @@ namespace rt {
 
 // Names held in one order, each with one flag, in a few bytes a name: each name keeps only
 // the bytes it does not share with the name before it at its start and its end (names in
-// order, such as numbered ones, share most of theirs), and every 32nd is held whole so that
-// any name is rebuilt from at most 31 before it. Any bytes, not only UTF-8. Immutable once
+// order, such as numbered ones, share most of theirs), and every 16th is held whole so that
+// any name is rebuilt from at most 15 before it. Any bytes, not only UTF-8. Immutable once
 // built; any thread may read it.
 class PackedNames {
 public:
@@ -35,11 +35,11 @@ public:
     };
 
 private:
-    static constexpr std::size_t WholeEvery = 32;
+    static constexpr std::size_t WholeEvery = 16;
     // Per name: how many bytes it keeps of the start of the one before, how many of its end,
     // and how many of its own follow (variable-length numbers, 7 bits a byte); then those.
     std::string packed_;
-    std::vector<std::uint64_t> starts_;  // where each 32nd name begins in packed_
+    std::vector<std::uint64_t> starts_;  // where each 16th name begins in packed_
     std::vector<bool> flags_;
 };
 

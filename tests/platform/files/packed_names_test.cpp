@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PackedNames, NamesAroundEveryWholeNameComeBack)
 {
     // Just below, at and past the names held whole, whose neighbours share much.
-    for (const std::size_t count : {31u, 32u, 33u, 63u, 64u, 65u, 97u}) {
+    for (const std::size_t count : {15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 97u}) {
         SCOPED_TRACE(count);
         Names names;
         for (std::size_t i = 0; i < count; ++i)
