@@ -204,13 +204,14 @@ void DirList::setPath(const QString& path)
     if (listing->error == ETIMEDOUT)
         throw Error(notAnsweringReason(target));
     path_ = target;
-    fill(std::move(listing));
+    fill(listing);
+    // Still held here: the file list takes the same listing.
     if (onChange)
         onChange();
 }
 
 
-void DirList::fill(std::shared_ptr<const DirListing> listing)
+void DirList::fill(const std::shared_ptr<const DirListing>& listing)
 {
     ancestors_.clear();
     for (QString p = path_;; p = paths::parentOf(p)) {
@@ -218,28 +219,21 @@ void DirList::fill(std::shared_ptr<const DirListing> listing)
         if (p == u"/")
             break;
     }
-    fillFrom(std::move(listing));
+    fillFrom(listing, subdirsIn(*listing));
 }
 
-std::vector<std::uint32_t> DirList::subdirsIn(const DirListing& l)
-{
-    return sortedByName(l, [&](const DirEntry& e) { return e.isDir && !isHiddenName(l.bytesOf(e)); });
-}
-
-QStringList DirList::subdirNames() const
+QStringList DirList::subdirsIn(const DirListing& l)
 {
     QStringList names;
-    if (listing_)
-        for (std::uint32_t s : subdirs_)
-            names << listing_->nameOf(listing_->entries[s]);
+    for (std::uint32_t s : sortedByName(l, [&](const DirEntry& e) { return e.isDir && !isHiddenName(l.bytesOf(e)); }))
+        names << l.nameOf(l.entries[s]);
     return names;
 }
 
-void DirList::fillFrom(std::shared_ptr<const DirListing> listing, bool reveal)
+void DirList::fillFrom(const std::shared_ptr<const DirListing>& listing, QStringList subdirs, bool reveal)
 {
-    listing_ = std::move(listing);
-    const DirListing& l = *listing_;
-    subdirs_ = subdirsIn(l);
+    listing_ = listing;
+    subdirs_ = std::move(subdirs);
 
     list_->clear();
     const QIcon& open = openFolderIcon();
@@ -251,8 +245,8 @@ void DirList::fillFrom(std::shared_ptr<const DirListing> listing, bool reveal)
     };
     for (int i = 0; i < ancestors_.size(); ++i)
         add(open, ancestors_[i] == u"/" ? ancestors_[i] : paths::fileNameOf(ancestors_[i]), i);
-    for (std::uint32_t s : subdirs_)
-        add(closed, l.nameOf(l.entries[s]), static_cast<int>(ancestors_.size()));
+    for (const QString& s : subdirs_)
+        add(closed, s, static_cast<int>(ancestors_.size()));
     list_->setDeepest(subdirs_.empty() ? static_cast<int>(ancestors_.size()) - 1 : static_cast<int>(ancestors_.size()));
     if (!reveal)
         return;
@@ -267,24 +261,20 @@ void DirList::refresh()
     // The file list has usually just read the directory again: its listing serves here.
     std::shared_ptr<const DirListing> now = sharedListing(path_, false);
     // A directory that does not answer now keeps the entries it had.
-    if (now == listing_ || now->error == ETIMEDOUT)
+    if (now == listing_.lock() || now->error == ETIMEDOUT)
         return;
-    const QStringList before = subdirNames();
-    std::vector<std::uint32_t> subdirs = subdirsIn(*now);
-    QStringList after;
-    for (std::uint32_t s : subdirs)
-        after << now->nameOf(now->entries[s]);
+    const QStringList before = subdirs_;
+    const QStringList after = subdirsIn(*now);
     if (after == before) {
         // Nothing to show anew; the list keeps its entries and its highlight.
-        listing_ = std::move(now);
-        subdirs_ = std::move(subdirs);
+        listing_ = now;
         return;
     }
     const int index = listIndex();
     // The open directory has not moved: the list stays scrolled where the user left it.
     const int vertical = list_->verticalScrollBar()->value();
     const int horizontal = list_->horizontalScrollBar()->value();
-    fillFrom(std::move(now), false);
+    fillFrom(now, after, false);
     if (index < 0) {
         setListIndex(index);
     } else if (const qsizetype at = after.indexOf(before.value(index)); at >= 0) {
@@ -322,8 +312,7 @@ QString DirList::list(int index) const
     if (index < 0 && row >= 0)
         return ancestors_.at(row);
     if (index >= 0 && index < listCount()) {
-        const QString name = listing_->nameOf(listing_->entries.at(subdirs_.at(static_cast<size_t>(index))));
-        return paths::join(path_, name);
+        return paths::join(path_, subdirs_.at(index));
     }
     return QString();
 }

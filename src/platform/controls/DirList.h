@@ -41,18 +41,19 @@ public:
     std::function<void()> onChange;
 
 private:
-    void fill(std::shared_ptr<const DirListing> listing);
-    void fillFrom(std::shared_ptr<const DirListing> listing, bool reveal = true);
-    static std::vector<std::uint32_t> subdirsIn(const DirListing& listing);
-    QStringList subdirNames() const;
+    void fill(const std::shared_ptr<const DirListing>& listing);
+    void fillFrom(const std::shared_ptr<const DirListing>& listing, QStringList subdirs, bool reveal = true);
+    static QStringList subdirsIn(const DirListing& listing);
     void activate(int row);
     int rowOf(int index) const;
     int indexOfRow(int row) const;
     DirListWidget* list_;
     QString path_;
     QStringList ancestors_;  // root first, path last
-    std::shared_ptr<const DirListing> listing_;
-    std::vector<std::uint32_t> subdirs_;  // positions in the listing, in list order
+    // The listing shown, only to know it again: a large one is not kept for its few
+    // subdirectories.
+    std::weak_ptr<const DirListing> listing_;
+    QStringList subdirs_;  // their names, in list order
 };
 
 } // namespace rt

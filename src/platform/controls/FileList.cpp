@@ -2,6 +2,7 @@
 
 #include "platform/files/DirectoryReader.h"
 #include "platform/files/Directories.h"
+#include "platform/files/FileNames.h"
 #include "platform/base/Error.h"
 #include "platform/pictures/PageLoad.h"
 
@@ -48,23 +49,23 @@ void FileList::refresh()
 
 QString FileList::list(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
         throw std::out_of_range("FileList::list");
-    return listing_->nameOf(listing_->entries.at(order_.at(static_cast<std::size_t>(index))));
+    return nameFromBytes(names_.bytes(static_cast<std::size_t>(index)));
 }
 
 bool FileList::listedAsRegular(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= order_.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= names_.size())
         return false;
-    return listing_->entries.at(order_.at(static_cast<std::size_t>(index))).isRegular;
+    return names_.listedAsRegular(static_cast<std::size_t>(index));
 }
 
 void FileList::read(bool fresh)
 {
     std::shared_ptr<const DirListing> listing = sharedListing(path_, fresh);
     // A directory that does not answer now keeps the files it had.
-    if (listing->error == ETIMEDOUT && listing_)
+    if (listing->error == ETIMEDOUT && listed_)
         return;
     take(std::move(listing));
 }
@@ -73,13 +74,13 @@ void FileList::take(std::shared_ptr<const DirListing> listing)
 {
     // What was read for the directory's pages before may no longer hold.
     page::forgetKeptPictures();
-    listing_ = std::move(listing);
     const NamePattern pattern(pattern_);
-    const DirListing& l = *listing_;
-    order_ = NameOrder(listing_, [&](const DirEntry& e) {
+    const DirListing& l = *listing;
+    names_ = OrderedNames(std::move(listing), [&](const DirEntry& e) {
         const std::string_view name = l.bytesOf(e);
         return !e.isDir && !isHiddenName(name) && pattern.matches(name);
     }, SortedAtOnce);
+    listed_ = true;
 }
 
 } // namespace rt

@@ -24,7 +24,7 @@ public:
     QString path() const { return path_; }
     // Throws rt::Error when the directory cannot be read, or its volume does not answer.
     void setPath(const QString& path);
-    int listCount() const { return static_cast<int>(order_.size()); }
+    int listCount() const { return static_cast<int>(names_.size()); }
     // The first names in order are known as soon as the directory is read, enough for a
     // page of any screen; the others are sorted on a worker meanwhile, and the first of
     // them asked for waits for that sort if it has not ended yet.
@@ -42,8 +42,8 @@ private:
     void take(std::shared_ptr<const DirListing> listing);
     QString pattern_ = QStringLiteral("*.*");
     QString path_;
-    std::shared_ptr<const DirListing> listing_;
-    NameOrder order_;  // positions in the listing, in list order
+    bool listed_ = false;  // a listing was taken
+    OrderedNames names_;
 };
 
 } // namespace rt

@@ -4,6 +4,9 @@
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
 
+#include "platform/threads/Workers.h"
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QStringList>
@@ -18,7 +21,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -210,6 +212,7 @@ struct NameOrder::State {
     std::condition_variable sorted;
     std::atomic<bool> restDone = false;
     std::shared_ptr<work::Task> rest;
+    std::function<void()> whenRestSorted;
 
     std::u16string_view keyOf(std::uint32_t k) const
     {
@@ -231,13 +234,16 @@ struct NameOrder::State {
     {
         std::sort(byKey.begin() + std::ptrdiff_t(prefix), byKey.end(),
                   [this](std::uint32_t a, std::uint32_t b) { return before(a, b); });
-        finish();
+        finish(false);
+        if (whenRestSorted)
+            whenRestSorted();
     }
-    void finish()
+    void finish(bool release)
     {
         std::u16string().swap(keys);
         std::vector<std::uint32_t>().swap(keyStart);
-        releaseFreedMemory(listing->entries.size());
+        if (release)
+            releaseFreedMemory(listing->entries.size());
         {
             std::lock_guard lock(mutex);
             restDone = true;
@@ -254,9 +260,14 @@ public:
 protected:
     void run() override
     {
+        std::size_t entries = 0;
         // An order dropped before its rest was sorted needs it no more.
-        if (const std::shared_ptr<NameOrder::State> s = state_.lock())
+        if (const std::shared_ptr<NameOrder::State> s = state_.lock()) {
+            entries = s->listing->entries.size();
             s->sortRest();
+        }
+        // The sort keys, and whatever was let go of once the order was whole.
+        releaseFreedMemory(entries);
     }
 
 private:
@@ -265,11 +276,12 @@ private:
 } // namespace
 
 NameOrder::NameOrder(std::shared_ptr<const DirListing> listing, const std::function<bool(const DirEntry&)>& keep,
-                     std::size_t firstSorted)
+                     std::size_t firstSorted, std::function<void()> whenRestSorted)
     : state_(std::make_shared<State>())
 {
     State& s = *state_;
     s.listing = std::move(listing);
+    s.whenRestSorted = std::move(whenRestSorted);
     const DirListing& l = *s.listing;
     for (std::uint32_t i = 0; i < l.entries.size(); ++i)
         if (keep(l.entries[i]))
@@ -289,7 +301,7 @@ NameOrder::NameOrder(std::shared_ptr<const DirListing> listing, const std::funct
     if (n <= firstSorted + firstSorted / 2) {
         std::sort(s.byKey.begin(), s.byKey.end(), before);
         s.prefix = n;
-        s.finish();
+        s.finish(true);
         return;
     }
     const auto cut = s.byKey.begin() + std::ptrdiff_t(firstSorted);
@@ -333,7 +345,123 @@ std::vector<std::uint32_t> sortedByName(const DirListing& listing,
     return out;
 }
 
+// ---- OrderedNames -----------------------------------------------------------------------
+
+struct OrderedNames::Shared {
+    std::mutex mutex;
+    std::size_t count = 0;
+    // Until the names are packed:
+    std::shared_ptr<const DirListing> listing;
+    NameOrder order;
+    // Then:
+    std::shared_ptr<const PackedNames> packed;
+
+    // The names as they are held now; the order may wait, so it is asked outside the lock.
+    struct View {
+        std::shared_ptr<const DirListing> listing;
+        NameOrder order;
+        std::shared_ptr<const PackedNames> packed;
+        const DirEntry& entry(std::size_t i) const { return listing->entries[order.at(i)]; }
+    };
+    View view()
+    {
+        std::lock_guard lock(mutex);
+        return packed ? View{nullptr, NameOrder(), packed} : View{listing, order, nullptr};
+    }
+    void pack()
+    {
+        View v = view();
+        if (v.packed || !v.listing || !v.order.whole())
+            return;
+        PackedNames::Builder b;
+        for (std::size_t i = 0; i < count; ++i) {
+            const DirEntry& e = v.entry(i);
+            b.add(v.listing->bytesOf(e), e.isRegular);
+        }
+        auto names = std::make_shared<const PackedNames>(b.finish());
+        std::lock_guard lock(mutex);
+        if (!packed) {
+            packed = std::move(names);
+            listing.reset();
+            order = NameOrder();
+        }
+    }
+};
+
+OrderedNames::OrderedNames(std::shared_ptr<const DirListing> listing,
+                           const std::function<bool(const DirEntry&)>& keep, std::size_t firstSorted)
+    : shared_(std::make_shared<Shared>())
+{
+    const std::size_t entries = listing->entries.size();
+    std::weak_ptr<Shared> weak = shared_;
+    NameOrder order(listing, keep, firstSorted, [weak] {
+        if (const std::shared_ptr<Shared> s = weak.lock())
+            s->pack();
+    });
+    const NameOrder mine = order;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->count = order.size();
+        shared_->listing = std::move(listing);
+        shared_->order = std::move(order);
+    }
+    // Sorted at once, or by a worker before the names were here to pack: packed now.
+    if (mine.whole()) {
+        shared_->pack();
+        releaseFreedMemory(entries);
+    }
+}
+
+std::size_t OrderedNames::size() const { return shared_ ? shared_->count : 0; }
+
+std::string OrderedNames::bytes(std::size_t i) const
+{
+    const Shared::View v = shared_->view();
+    if (v.packed)
+        return v.packed->bytes(i);
+    return std::string(v.listing->bytesOf(v.entry(i)));
+}
+
+bool OrderedNames::listedAsRegular(std::size_t i) const
+{
+    const Shared::View v = shared_->view();
+    return v.packed ? v.packed->flag(i) : v.entry(i).isRegular;
+}
+
+bool OrderedNames::packed() const
+{
+    if (!shared_)
+        return false;
+    std::lock_guard lock(shared_->mutex);
+    return shared_->packed != nullptr;
+}
+
 namespace {
+// The last listing read, for the other list of the same directory change: held until the
+// event loop is back (every list has taken what it keeps by then), then only known again
+// while someone still holds it.
+struct ListingCache {
+    QString dir;
+    struct stat identity {};
+    std::shared_ptr<const DirListing> held;
+    std::weak_ptr<const DirListing> known;
+    std::uint64_t generation = 0;
+    bool remote = false;
+    qint64 readAt = 0;  // steady milliseconds
+
+    std::shared_ptr<const DirListing> listing() const { return held ? held : known.lock(); }
+};
+ListingCache cache;
+
+// A large listing gives its memory back to the system when its last holder lets it go.
+std::shared_ptr<const DirListing> shared(DirListing&& read)
+{
+    return std::shared_ptr<const DirListing>(new DirListing(std::move(read)), [](const DirListing* l) {
+        const std::size_t entries = l->entries.size();
+        delete l;
+        releaseFreedMemory(entries);
+    });
+}
 
 // A network or FUSE directory read a moment ago serves the file list without asking its
 // server again: the directory list and the file list of one step read the same directory,
@@ -355,25 +483,16 @@ struct LookedAndRead {
     struct stat identity {};
     DirListing listing;
 };
-
 } // namespace
 
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
 {
-    struct Cache {
-        QString dir;
-        struct stat identity {};
-        std::shared_ptr<const DirListing> listing;
-        bool remote = false;
-        qint64 readAt = 0;
-    };
-    static Cache cache;
-    const bool sameAsCached = cache.listing && cache.dir == dir;
+    const std::shared_ptr<const DirListing> cached = cache.dir == dir ? cache.listing() : nullptr;
     // A network or FUSE directory may answer slowly or not at all: it is looked at and read
     // on a worker while the windows repaint, for a bounded time.
     const bool local = mounts::onLocalFileSystem(dir);
-    if (!local && !fresh && sameAsCached && cache.remote && steadyMs() - cache.readAt < KeepRemoteListingMs)
-        return cache.listing;
+    if (!local && !fresh && cached && cache.remote && steadyMs() - cache.readAt < KeepRemoteListingMs)
+        return cached;
     auto look = [native = nameToBytes(dir)] {
         struct stat s {};
         return std::make_pair(::stat(native.constData(), &s) == 0, s);
@@ -382,7 +501,7 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     std::optional<DirListing> read;
     if (local) {
         looked = look();
-    } else if (fresh || !sameAsCached) {
+    } else if (fresh || !cached) {
         // To be read anyway: the look and the read are one question to the server.
         std::optional<LookedAndRead> both = fs::ask(dir, [dir, look] {
             LookedAndRead r;
@@ -402,10 +521,10 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     if (known)
         st = looked->second;
     // A directory that was just read and now does not answer keeps the listing read.
-    if (!looked && !fresh && sameAsCached)
-        return cache.listing;
-    if (!read && !fresh && known && sameAsCached && sameDirectory(cache.identity, st))
-        return cache.listing;
+    if (!looked && !fresh && cached)
+        return cached;
+    if (!read && !fresh && known && cached && sameDirectory(cache.identity, st))
+        return cached;
     if (!read) {
         if (local)
             read = readDirectory(dir);
@@ -417,11 +536,17 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
         none.error = ETIMEDOUT;
         read = std::move(none);
     }
-    auto listing = std::make_shared<const DirListing>(std::move(*read));
+    std::shared_ptr<const DirListing> listing = shared(std::move(*read));
+    const std::uint64_t generation = cache.generation + 1;
     if (known && listing->error == 0)
-        cache = {dir, st, listing, !local, steadyMs()};
+        cache = {dir, st, listing, listing, generation, !local, steadyMs()};
     else
-        cache = {};
+        cache = {QString(), {}, nullptr, {}, generation, false, 0};
+    if (QCoreApplication* app = QCoreApplication::instance())
+        work::whenDoneWaiting(app, [generation] {
+            if (cache.generation == generation)
+                cache.held.reset();
+        });
     return listing;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/files/PackedNames.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -46,11 +48,12 @@ std::vector<std::uint32_t> sortedByName(const DirListing& listing,
 // (picked from all and sorted); the rest are sorted on a worker meanwhile, and a position
 // beyond the first ones waits for that sort (it runs on the asking thread if no worker has
 // taken it yet). Every position is exactly what sortedByName gives. Copies share the order.
+// `whenRestSorted`, when given, runs on the thread that sorted the rest, once it is sorted.
 class NameOrder {
 public:
     NameOrder() = default;
     NameOrder(std::shared_ptr<const DirListing> listing, const std::function<bool(const DirEntry&)>& keep,
-              std::size_t firstSorted);
+              std::size_t firstSorted, std::function<void()> whenRestSorted = {});
     std::size_t size() const;
     // The position in the listing's entries of the i-th name in order.
     std::uint32_t at(std::size_t i) const;
@@ -61,6 +64,29 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+};
+
+// The names of the entries that `keep` accepts, in NameOrder's order (the first
+// `firstSorted` at once), each with whether its entry was listed as a regular file. Once the
+// whole order is known the names are packed (PackedNames) and the listing and the order
+// let go of: a large directory then costs a few bytes a name. Copies share the names; any
+// thread may read them.
+class OrderedNames {
+public:
+    OrderedNames() = default;
+    OrderedNames(std::shared_ptr<const DirListing> listing, const std::function<bool(const DirEntry&)>& keep,
+                 std::size_t firstSorted);
+    std::size_t size() const;
+    // The bytes of the i-th name; one beyond the first sorted ones may wait for the sort.
+    std::string bytes(std::size_t i) const;
+    bool listedAsRegular(std::size_t i) const;
+    // Whether the names are packed and the listing let go of.
+    bool packed() const;
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
 };
 
 // Whether a name starts with a dot (hidden, and left out of the lists as the desktop does).

@@ -3,14 +3,17 @@
 // and the listing the directory and file lists share.
 #include "TestSupport.h"
 
+#include "platform/controls/DirList.h"
 #include "platform/controls/FileList.h"
 #include "platform/files/DirectoryReader.h"
 #include "platform/files/FileNames.h"
 #include "platform/forms/Form.h"
 #include "platform/threads/Workers.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -283,6 +286,101 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"*.ico;*.cur", "p.CUR", true}, PatternCase{"*.ico;*.cur", "p.ani", false},
                       PatternCase{"a?.ico", "ab.ico", true}, PatternCase{"a?.ico", "abc.ico", false},
                       PatternCase{"*.desk", "x.DESK", true}, PatternCase{"*.*", "noext", false}));
+
+TEST(OrderedNames, GiveTheWholeSortsNamesAndKindsThenHoldThemPackedWithoutTheListing)
+{
+    RawTempDir tmp;
+    const std::vector<QByteArray> made = trickyNames();
+    for (const QByteArray& n : made)
+        touch(tmp.path(), n);
+    ASSERT_EQ(::symlink("a.ico", native(tmp.path(), "link.ico").constData()), 0);
+    ASSERT_EQ(::mkdir(native(tmp.path(), "adir.ico").constData(), 0755), 0);
+    auto listing = std::make_shared<const rt::DirListing>(rt::readDirectory(tmp.path()));
+    const rt::DirListing& l = *listing;
+    auto keep = [&](const rt::DirEntry& e) { return !e.isDir; };
+    const std::vector<std::uint32_t> whole = rt::sortedByName(l, keep);
+    ASSERT_EQ(whole.size(), made.size() + 1);
+    std::vector<std::string> expected;
+    std::vector<bool> regular;
+    for (std::uint32_t i : whole) {
+        expected.emplace_back(l.bytesOf(l.entries[i]));
+        regular.push_back(l.entries[i].isRegular);
+    }
+    ASSERT_EQ(std::count(regular.begin(), regular.end(), false), 1);
+
+    const std::size_t n = whole.size();
+    for (const std::size_t first : {std::size_t(0), std::size_t(10), n - 1, n, n + 9}) {
+        SCOPED_TRACE(first);
+        for (const bool afterWorker : {false, true}) {
+            const rt::OrderedNames names(listing, keep, first);
+            ASSERT_EQ(names.size(), n);
+            if (afterWorker)
+                rt::work::callPool().waitIdle();
+            // Read as a page would: the first names, then all of them from the last.
+            for (std::size_t i = 0; i < std::min<std::size_t>(n, 20); ++i)
+                ASSERT_EQ(names.bytes(i), expected[i]) << i;
+            for (std::size_t i = n; i-- > 0;) {
+                ASSERT_EQ(names.bytes(i), expected[i]) << i;
+                ASSERT_EQ(names.listedAsRegular(i), regular[i]) << i;
+            }
+            rt::work::callPool().waitIdle();
+            EXPECT_TRUE(names.packed());
+            for (std::size_t i = 0; i < n; ++i) {
+                ASSERT_EQ(names.bytes(i), expected[i]) << i;
+                ASSERT_EQ(names.listedAsRegular(i), regular[i]) << i;
+            }
+            // Only this test holds the listing now.
+            EXPECT_EQ(listing.use_count(), 1);
+        }
+    }
+    // An empty choice, and names of none.
+    const rt::OrderedNames none(listing, [](const rt::DirEntry&) { return false; }, 10);
+    EXPECT_EQ(none.size(), 0u);
+    EXPECT_TRUE(none.packed());
+    EXPECT_EQ(rt::OrderedNames().size(), 0u);
+}
+
+TEST(SharedListing, IsHeldUntilTheEventLoopIsBackThenOnlyWhileSomeoneHoldsIt)
+{
+    QTemporaryDir tmp;
+    touch(tmp.path(), "a.ico");
+    std::shared_ptr<const rt::DirListing> held = rt::sharedListing(tmp.path(), true);
+    const std::weak_ptr<const rt::DirListing> first = held;
+    held.reset();
+    // The other list of the same change still finds it.
+    EXPECT_EQ(rt::sharedListing(tmp.path(), false), first.lock());
+    EXPECT_FALSE(first.expired());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(first.expired());
+
+    held = rt::sharedListing(tmp.path(), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rt::sharedListing(tmp.path(), false), held);
+}
+
+TEST(SharedListing, TheListsOfADirectoryKeepNotItsListing)
+{
+    QTemporaryDir tmp;
+    touch(tmp.path(), "a.ico");
+    touch(tmp.path(), "b.ico");
+    ASSERT_EQ(::mkdir(native(tmp.path(), "sub").constData(), 0755), 0);
+    rt::Form form;
+    rt::DirList dirs(&form, "DirList");
+    rt::FileList files(&form, "FileList");
+    files.setPattern("*.ico");
+    dirs.onChange = [&] { files.setPath(dirs.path()); };
+    dirs.setPath(tmp.path());
+    const std::weak_ptr<const rt::DirListing> shown = rt::sharedListing(tmp.path(), false);
+    ASSERT_FALSE(shown.expired());
+    QCoreApplication::processEvents();
+    rt::work::callPool().waitIdle();
+    EXPECT_TRUE(shown.expired());
+    EXPECT_EQ(files.listCount(), 2);
+    EXPECT_EQ(files.list(1), "b.ico");
+    EXPECT_TRUE(files.listedAsRegular(0));
+    ASSERT_EQ(dirs.listCount(), 1);
+    EXPECT_EQ(dirs.list(0), QDir(tmp.path()).filePath("sub"));
+}
 
 TEST(SharedListing, OneReadServesBothListsUntilTheDirectoryChanges)
 {

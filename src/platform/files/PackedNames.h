@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+// Names held in one order, each with one flag, in a few bytes a name: each name keeps only
+// the bytes it does not share with the name before it at its start and its end (names in
+// order, such as numbered ones, share most of theirs), and every 16th is held whole so that
+// any name is rebuilt from at most 15 before it. Any bytes, not only UTF-8. Immutable once
+// built; any thread may read it.
+class PackedNames {
+public:
+    PackedNames() = default;
+    std::size_t size() const { return flags_.size(); }
+    // The bytes of the `i`-th name; `i` below size().
+    std::string bytes(std::size_t i) const;
+    bool flag(std::size_t i) const { return flags_[i]; }
+    // The bytes held for all the names, with the index of the whole ones.
+    std::size_t heldBytes() const { return packed_.size() + starts_.size() * sizeof(std::uint64_t); }
+
+    class Builder {
+    public:
+        void add(std::string_view name, bool flag);
+        PackedNames finish();
+
+    private:
+        std::string packed_;
+        std::vector<std::uint64_t> starts_;
+        std::vector<bool> flags_;
+        std::string previous_;
+    };
+
+private:
+    static constexpr std::size_t WholeEvery = 16;
+    // Per name: how many bytes it keeps of the start of the one before, how many of its end,
+    // and how many of its own follow (variable-length numbers, 7 bits a byte); then those.
+    std::string packed_;
+    std::vector<std::uint64_t> starts_;  // where each 16th name begins in packed_
+    std::vector<bool> flags_;
+};
+
+} // namespace rt
