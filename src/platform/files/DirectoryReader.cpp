@@ -205,6 +205,10 @@ struct NameOrder::State {
     std::vector<std::uint32_t> picked;
     std::u16string keys;
     std::vector<std::uint32_t> keyStart;
+    // Each key's first units after the start all keys share, packed into one number that
+    // orders as they do (a key that ends sooner has zeros there, below every unit of a name):
+    // most comparisons are settled by these, which lie side by side in memory.
+    std::vector<std::uint64_t> head;
     std::vector<std::uint32_t> byKey;
     std::size_t prefix = 0;
 
@@ -223,12 +227,44 @@ struct NameOrder::State {
     // however it is sorted.
     bool before(std::uint32_t a, std::uint32_t b) const
     {
+        if (head[a] != head[b])
+            return head[a] < head[b];
         if (const int c = keyOf(a).compare(keyOf(b)); c != 0)
             return c < 0;
         const DirListing& l = *listing;
         if (const int c = l.bytesOf(l.entries[picked[a]]).compare(l.bytesOf(l.entries[picked[b]])); c != 0)
             return c < 0;
         return a < b;
+    }
+    void packHeads()
+    {
+        const std::size_t n = keyStart.size() - 1;
+        std::size_t common = n ? keyOf(0).size() : 0;
+        for (std::uint32_t k = 1; k < n && common > 0; ++k) {
+            const std::u16string_view a = keyOf(0), b = keyOf(k);
+            const std::size_t upTo = std::min(common, b.size());
+            std::size_t same = 0;
+            while (same < upTo && a[same] == b[same])
+                ++same;
+            common = same;
+        }
+        // Eight units of a byte each where every key's are (the usual names), else four.
+        bool narrow = true;
+        for (std::uint32_t k = 0; k < n && narrow; ++k) {
+            const std::u16string_view key = keyOf(k);
+            for (std::size_t i = common; i < std::min(key.size(), common + 8); ++i)
+                narrow = narrow && key[i] < 0x100;
+        }
+        const std::size_t units = narrow ? 8 : 4;
+        const int bits = narrow ? 8 : 16;
+        head.resize(n);
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::u16string_view key = keyOf(k);
+            std::uint64_t h = 0;
+            for (std::size_t i = common; i < common + units; ++i)
+                h = (h << bits) | (i < key.size() ? std::uint64_t(key[i]) : 0u);
+            head[k] = h;
+        }
     }
     void sortRest()
     {
@@ -242,6 +278,7 @@ struct NameOrder::State {
     {
         std::u16string().swap(keys);
         std::vector<std::uint32_t>().swap(keyStart);
+        std::vector<std::uint64_t>().swap(head);
         if (release)
             releaseFreedMemory(listing->entries.size());
         {
@@ -293,6 +330,7 @@ NameOrder::NameOrder(std::shared_ptr<const DirListing> listing, const std::funct
         appendKey(l.bytesOf(l.entries[i]), s.keys);
     }
     s.keyStart.push_back(std::uint32_t(s.keys.size()));
+    s.packHeads();
     s.byKey.resize(n);
     for (std::uint32_t k = 0; k < n; ++k)
         s.byKey[k] = k;

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -189,6 +190,46 @@ public:
 private:
     QTemporaryDir tmp_;
 };
+
+// The order by its definition, compared the slow way: the lower-case names as UTF-16, then
+// the names' bytes.
+bool definedBefore(const std::string& a, const std::string& b)
+{
+    const QString la = rt::nameFromBytes(a).toLower(), lb = rt::nameFromBytes(b).toLower();
+    if (const int c = QString::compare(la, lb, Qt::CaseSensitive); c != 0)
+        return c < 0;
+    return a < b;
+}
+
+TEST(SortedByName, GivesTheDefinedOrderWhateverTheNamesShareAtTheirStart)
+{
+    // The tricky names alone, behind one start all of them share (short, and longer than a
+    // comparison's first look), and beside names that differ only far in or where one is
+    // the start of another.
+    for (const QByteArray& shared : {QByteArray(), QByteArray("Icon-"), QByteArray("a-very-long-common-start_")}) {
+        SCOPED_TRACE(shared.constData());
+        RawTempDir tmp;
+        std::vector<QByteArray> made;
+        for (const QByteArray& n : trickyNames())
+            made.push_back(shared + n);
+        for (const char* far : {"abcdefgh1.ico", "abcdefgh2.ico", "ABCDEFGH1.ico", "abcd.ico", "abcde.ico",
+                                "abc.ico", "abcdefghij.ico", "abcdefghi.ico", "ab", "abc", "abcd", "A"})
+            made.push_back(shared + far);
+        for (const QByteArray& n : made)
+            touch(tmp.path(), n);
+        const rt::DirListing l = rt::readDirectory(tmp.path());
+        ASSERT_EQ(l.entries.size(), made.size());
+        std::vector<std::string> want;
+        for (const rt::DirEntry& e : l.entries)
+            want.emplace_back(l.bytesOf(e));
+        std::sort(want.begin(), want.end(), definedBefore);
+        const auto order = rt::sortedByName(l, [](const rt::DirEntry&) { return true; });
+        std::vector<std::string> got;
+        for (const std::uint32_t i : order)
+            got.emplace_back(l.bytesOf(l.entries[i]));
+        EXPECT_EQ(got, want);
+    }
+}
 
 TEST(NameOrder, AnyFirstPartSortedAtOnceGivesExactlyTheWholeSortsOrder)
 {
