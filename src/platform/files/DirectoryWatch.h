@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -20,8 +21,11 @@ namespace rt {
 // soon as neither holds.
 //
 // The kernel's inotify is read directly on the event loop; the directory's parent is
-// watched too, so that a rename of the directory is followed by name. Where the system has
-// no watch left to give (too many instances or watches), the directory is looked at on a
+// watched too, so that a rename of the directory is followed by name. The watches are put
+// in place on a worker (the kernel walks every cached entry of the directory to add one),
+// and the directory is looked at when the path is set and again once they are in place: a
+// change in between is reported as if the kernel had told it. Where the system has no
+// watch left to give (too many instances or watches), the directory is looked at on a
 // worker every PollMs instead, never on the user-interface thread, and the owner is told
 // once by notice().
 class DirectoryWatch {
@@ -41,8 +45,9 @@ public:
     DirectoryWatch& operator=(const DirectoryWatch&) = delete;
 
     // Watches `dir` from now on (an empty path watches nothing); a change not yet
-    // reported for the previous directory is dropped. The same path again looks whether
-    // the directory can be watched again (it was removed and made anew).
+    // reported for the previous directory is dropped, and so are the watches of it still
+    // being put in place. The same path again looks whether the directory can be watched
+    // again (it was removed and made anew). Call it before the directory is listed.
     void setPath(const QString& dir);
     QString path() const { return path_; }
     // A change was seen and not reported yet.
@@ -50,6 +55,12 @@ public:
     // The report is due but waits for a wait, a modal window or the owner.
     bool held() const { return held_; }
     Mode mode() const { return mode_; }
+    // The watches are being put in place on a worker (changes meanwhile are told once they
+    // are).
+    bool adding() const { return adding_ != nullptr; }
+    // How many additions of watches, of every DirectoryWatch, have not ended on their
+    // worker yet (tests).
+    static int addsUnderWay();
     // Why changes are looked for by polling, for the user; empty while the kernel tells.
     QString notice() const { return notice_; }
 
@@ -80,10 +91,13 @@ public:
     // Reads what the kernel has told and not yet been read (before acting on the path).
     void catchUp();
 
-    // Whether `path` names an entry now (on a network or FUSE file system asked on a worker).
-    static bool entryExists(const QString& path);
+    // Whether `path` names an entry now: asked on a spare thread and waited for a bounded
+    // time (see BoundedCalls.h); nullopt when its volume did not answer in time.
+    static std::optional<bool> entryExists(const QString& path);
 
     struct Poll;
+    struct Instance;
+    struct Add;
 
 private:
     void changed();
@@ -93,9 +107,13 @@ private:
     void startPolling(int error);
     void pollTick();
     void unwatch();
+    void land(const std::shared_ptr<Add>& add);
+    static void post(const std::shared_ptr<Add>& add);
 
     const std::function<bool()> mustWait_;
     QString path_;
+    std::shared_ptr<Instance> instance_;  // the inotify instance of this path
+    std::shared_ptr<Add> adding_;         // the watches being put in place
     int fd_ = -1, dirWd_ = -1, parentWd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> quiet_, latest_, still_, poll_;
