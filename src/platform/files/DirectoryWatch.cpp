@@ -196,14 +196,13 @@ void DirectoryWatch::post(const std::shared_ptr<Add>& add)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;
-    // Taken from the event loop, never inside a wait for a worker.
+    // Taken from the event loop, also inside a wait for a worker: the kernel's reports are
+    // then read as before, and only the owner's handlers wait.
     QMetaObject::invokeMethod(
         app,
         [add] {
-            work::whenDoneWaiting(QCoreApplication::instance(), [add] {
-                if (add->owner)
-                    add->owner->land(add);
-            });
+            if (add->owner)
+                add->owner->land(add);
         },
         Qt::QueuedConnection);
 }
@@ -347,7 +346,17 @@ void DirectoryWatch::land(const std::shared_ptr<Add>& add)
         error = add->error;
         inPlace = add->inPlace;
     }
+    if (outOfWatches(error) && work::waiting()) {
+        // The owner is told of polling from the event loop, not inside a wait.
+        work::whenDoneWaiting(QCoreApplication::instance(), [add] {
+            if (add->owner)
+                add->owner->land(add);
+        });
+        return;
+    }
     adding_.reset();
+    // Taken: the answer still in the event queue finds no owner (who may be gone by then).
+    add->owner = nullptr;
     if (dirWd >= 0)
         dirWd_ = dirWd;
     if (parentWd >= 0)
@@ -363,7 +372,7 @@ void DirectoryWatch::land(const std::shared_ptr<Add>& add)
     // What the kernel could not tell: a change between the path being set and the watches
     // being in place.
     if (!add->atPath || !(*add->atPath == inPlace)) {
-        if (!add->atPath || !add->atPath->sameDirectory(inPlace))
+        if (add->atPath && !add->atPath->sameDirectory(inPlace))
             selfMoved_ = true;
         changed();
     }
