@@ -12,11 +12,14 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include <sys/inotify.h>
@@ -170,6 +173,48 @@ protected:
     }
 };
 
+// Files read before the watches were in place, looked at once they are: a file changed
+// since its read began (stamped at or after then) may have been written after it was read.
+struct DirectoryWatch::Check : work::Task, std::enable_shared_from_this<DirectoryWatch::Check> {
+    QByteArray dir;
+    QStringList names;
+    qint64 sinceNs = 0;
+    DirectoryWatch* owner = nullptr;  // the user-interface thread's
+
+    std::mutex mutex;
+    QStringList changed;  // the answer, once done
+
+protected:
+    void run() override
+    {
+        QStringList found;
+        for (const QString& name : names) {
+            struct stat st {};
+            const QByteArray path = dir + '/' + nameToBytes(name);
+            if (::stat(path.constData(), &st) != 0)
+                continue;  // gone: the listing tells
+            const qint64 ns = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                       qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+            if (ns >= sinceNs)
+                found << name;
+        }
+        {
+            std::lock_guard lock(mutex);
+            changed = std::move(found);
+        }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [c = shared_from_this()] {
+                if (c->owner)
+                    c->owner->checked(c);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
 namespace {
 // Lets go of an instance on a worker, after removing watches it holds.
 struct Retire : work::Task {
@@ -243,6 +288,11 @@ void DirectoryWatch::unwatch()
             wds = {adding_->dirWd, adding_->parentWd};
     }
     adding_.reset();
+    for (const std::shared_ptr<Check>& c : checks_)
+        c->owner = nullptr;
+    checks_.clear();
+    readEarly_.clear();
+    readEarlyNs_ = 0;
     wds.push_back(dirWd_);
     wds.push_back(parentWd_);
     std::erase_if(wds, [](int wd) { return wd < 0; });
@@ -369,6 +419,8 @@ void DirectoryWatch::land(const std::shared_ptr<Add>& add)
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
     }
+    if (!readEarly_.isEmpty() && dirWd_ >= 0)
+        check(std::exchange(readEarly_, {}), readEarlyNs_);
     // What the kernel could not tell: a change between the path being set and the watches
     // being in place.
     if (!add->atPath || !(*add->atPath == inPlace)) {
@@ -507,6 +559,64 @@ void DirectoryWatch::recheckWhenStill(const QStringList& names)
     for (const QString& n : names)
         unsettled_.insert(n);
     still_->start(StillMs + QuietMs);
+}
+
+DirectoryWatch::Reading DirectoryWatch::startReading() const
+{
+    Reading r;
+    // The coarse clock the kernel stamps files with (a finer stamp is never earlier).
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    r.sinceNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (mode_ != Mode::Events)
+        return r;
+    if (adding_) {
+        // In place on the worker already: the kernel keeps what it tells until it is read.
+        std::lock_guard lock(adding_->mutex);
+        r.watched = adding_->finished && (adding_->dirWd >= 0 || dirWd_ >= 0);
+    } else {
+        r.watched = dirWd_ >= 0;
+    }
+    return r;
+}
+
+void DirectoryWatch::readBeforeWatching(const Reading& reading, const QStringList& names)
+{
+    if (reading.watched || names.isEmpty() || mode_ != Mode::Events)
+        return;
+    if (adding_) {
+        readEarlyNs_ = readEarly_.isEmpty() ? reading.sinceNs : std::min(readEarlyNs_, reading.sinceNs);
+        readEarly_ += names;
+    } else if (dirWd_ >= 0) {
+        check(names, reading.sinceNs);  // the watches came while they were read
+    }
+}
+
+void DirectoryWatch::check(QStringList names, qint64 sinceNs)
+{
+    auto c = std::make_shared<Check>();
+    c->dir = nameToBytes(path_);
+    c->names = std::move(names);
+    c->sinceNs = sinceNs;
+    c->owner = this;
+    checks_.push_back(c);
+    work::submitSpare(c);
+}
+
+void DirectoryWatch::checked(const std::shared_ptr<Check>& c)
+{
+    c->owner = nullptr;
+    std::erase(checks_, c);
+    QStringList names;
+    {
+        std::lock_guard lock(c->mutex);
+        names = c->changed;
+    }
+    if (names.isEmpty())
+        return;
+    for (const QString& n : names)
+        written_.insert(n);
+    changed();
 }
 
 bool DirectoryWatch::seenWritten(const QString& name) const

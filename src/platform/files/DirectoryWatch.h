@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -83,6 +84,18 @@ public:
     // Looks at these files again once they have been still for StillMs: they are then
     // reported as written.
     void recheckWhenStill(const QStringList& names);
+    // Taken before files of the directory are read: whether the kernel tells of every file
+    // written from then on (its watches are in place), and when the reads began, as the
+    // kernel stamps files.
+    struct Reading {
+        bool watched = false;
+        qint64 sinceNs = 0;
+    };
+    Reading startReading() const;
+    // Files read since `reading` while it was not watched: once the watches are in place
+    // they are looked at on a worker, and those changed since the reads began are reported
+    // as written (they may have been written after they were read).
+    void readBeforeWatching(const Reading& reading, const QStringList& names);
     // Whether the kernel told of `name` being written within the last StillMs.
     bool seenWritten(const QString& name) const;
     // Reports a change soon, as if the kernel had told one (the directory is known to
@@ -98,6 +111,7 @@ public:
     struct Poll;
     struct Instance;
     struct Add;
+    struct Check;
 
 private:
     void changed();
@@ -108,12 +122,17 @@ private:
     void pollTick();
     void unwatch();
     void land(const std::shared_ptr<Add>& add);
+    void check(QStringList names, qint64 sinceNs);
+    void checked(const std::shared_ptr<Check>& check);
     static void post(const std::shared_ptr<Add>& add);
 
     const std::function<bool()> mustWait_;
     QString path_;
     std::shared_ptr<Instance> instance_;  // the inotify instance of this path
     std::shared_ptr<Add> adding_;         // the watches being put in place
+    std::vector<std::shared_ptr<Check>> checks_;  // files read before, being looked at
+    QStringList readEarly_;               // read before the watches were in place
+    qint64 readEarlyNs_ = 0;              // since when
     int fd_ = -1, dirWd_ = -1, parentWd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> quiet_, latest_, still_, poll_;

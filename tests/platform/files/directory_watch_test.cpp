@@ -389,3 +389,52 @@ TEST(DirectoryWatch, AnEntryWhoseVolumeDoesNotAnswerIsNeitherThereNorGone)
     ASSERT_TRUE(waitUntil([&] { return !rt::fs::unanswered(stalled + "/v.ico"); }));
     EXPECT_EQ(rt::DirectoryWatch::entryExists(stalled + "/v.ico"), std::optional(true));
 }
+
+namespace {
+// Waits until the clock the kernel stamps files with has gone past `path`'s stamps, so
+// that a file written from now on is told apart from it.
+void clockPast(const QString& path)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+} // namespace
+
+TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsToldAsWritten)
+{
+    QTemporaryDir root;
+    const QString d = root.path();
+    writeFile(d + "/a.ico", "a");
+    writeFile(d + "/b.ico", "b");
+    clockPast(d + "/b.ico");
+    rt::DirectoryWatch watch([] { return false; });
+    int reports = 0;
+    QSet<QString> written;
+    watch.onChange = [&] {
+        ++reports;
+        written += watch.takeWrittenFiles();
+    };
+    {
+        ServerStopped stopped(d);
+        watch.setPath(d);
+        const rt::DirectoryWatch::Reading reading = watch.startReading();
+        EXPECT_FALSE(reading.watched);
+        // Both read (by the owner), then one written before the kernel tells.
+        writeFile(d + "/a.ico", "A");
+        watch.readBeforeWatching(reading, {"a.ico", "b.ico"});
+    }
+    ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending() && !watch.adding(); }));
+    EXPECT_EQ(written, QSet<QString>{"a.ico"});
+    // Read once the watches are in place: nothing to look at again.
+    const rt::DirectoryWatch::Reading later = watch.startReading();
+    EXPECT_TRUE(later.watched);
+}
