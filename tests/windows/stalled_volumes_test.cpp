@@ -1,6 +1,7 @@
 // The main window while volumes do not answer: a volume list that never comes, a volume
 // marked as not answering, a saved directory whose volume answers late, a drop and a Quit
-// naming a stalled path, and a directory whose pictures never come. The stalls are the
+// naming a stalled path, a directory whose pictures never come, and a Copy of a file whose
+// volume stopped answering. The stalls are the
 // runtime's seams held shut until the test opens them; driven through the real start-up.
 #include "TestSupport.h"
 
@@ -10,11 +11,15 @@
 #include "platform/base/Seams.h"
 #include "platform/files/BoundedCalls.h"
 #include "platform/files/Directories.h"
+#include "platform/files/DirectoryWatch.h"
 #include "platform/files/Drives.h"
+#include "platform/services/MessageBox.h"
 #include "windows/MAIN/MainForm.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +266,39 @@ TEST_F(StalledVolume, ADirectoryWhosePicturesNeverComeCanBeLeftAndReportsNoBadFi
     f.QuitBtn.click();
     EXPECT_EQ(end.count(), 1);
     EXPECT_EQ(savedLastDir(prog.path()), prog.path());
+}
+
+TEST_F(StalledVolume, CopyOfAFileWhoseVolumeStoppedAnsweringSaysSoAndCopiesNothing)
+{
+    MainForm& f = startProgram();
+    f.DirList.setPath(stalled + "/icons");
+    settle();
+    ASSERT_EQ(f.FileList.path(), stalled + "/icons");
+    ASSERT_EQ(names(f), (QStringList{"v2.ico", "v3.ico"}));
+    ASSERT_TRUE(waitUntil([&] { return !f.ShownDirWatch.adding(); }));
+    QGuiApplication::clipboard()->setText("before");
+    stopTheServer();
+    ScriptedMessageBoxes boxes;
+    f.CopyBtn_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, "Directory not answering: " + stalled + "/icons");
+    EXPECT_EQ(boxes.calls()[0].title, "Error");
+    EXPECT_EQ(boxes.calls()[0].style, rt::mb::OkOnly + rt::mb::Critical);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    EXPECT_TRUE(f.enabled());
+    // Again while the first question is still out: told at once, and nothing copied.
+    f.CopyBtn_Click();
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, boxes.calls()[0].text);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+    // Once the volume answers, the name is offered again.
+    gate->open();
+    ASSERT_TRUE(waitUntil([&] { return !rt::fs::unanswered(stalled + "/icons/v2.ico"); }));
+    boxes.answer(rt::mb::IdYes);
+    f.CopyBtn_Click();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[2].text, "Copy " + stalled + "/icons/v2.ico to clipboard?");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), stalled + "/icons/v2.ico");
 }
 
 } // namespace

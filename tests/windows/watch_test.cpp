@@ -2,19 +2,28 @@
 // subdirectories that another program adds, deletes or renames are read again and the
 // page reloaded, keeping the scroll position and the selected file; a burst of changes
 // reloads a bounded number of times; nothing reloads while a modal window is open; bad
-// files already reported in this visit of the directory are not reported again.
+// files already reported in this visit of the directory are not reported again; a change
+// made after a directory was entered and before its watch was in place is not lost.
 #include "TestSupport.h"
 #include "grid/Grid.h"
 #include "lists/BadFileList.h"
+#include "platform/base/Seams.h"
 #include "platform/pictures/Picture.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 using namespace testing_support;
 
@@ -340,4 +349,87 @@ TEST_F(Watch, TheShownDirectoryRemovedShowsTheNearestOneLeft)
     EXPECT_EQ(form.FileList.listCount(), 1);
     EXPECT_EQ(form.FileLabel.caption(), "f00.ico");
     EXPECT_EQ(form.ShownDirWatch.path(), dir.path() + "/a");
+}
+
+namespace {
+// Holds the watch's addition for `dir` once the file list has taken it as its path (the
+// questions that enter and list it go by), until opened.
+class WatchHeld {
+public:
+    WatchHeld(MainForm& form, const QString& dir) : form_(form), previous_(form.FileList.onPathChange)
+    {
+        form.FileList.onPathChange = [this] {
+            state_->holding = true;
+            previous_();
+        };
+        rt::seams().beforeFileSystemCall = [s = state_, dir](const QString& path) {
+            if (path != dir || !s->holding)
+                return;
+            std::unique_lock lock(s->mutex);
+            s->opened.wait(lock, [&] { return s->open; });
+        };
+    }
+    ~WatchHeld()
+    {
+        open();
+        rt::seams().beforeFileSystemCall = nullptr;
+        form_.FileList.onPathChange = previous_;
+    }
+    void open()
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->open = true;
+        state_->opened.notify_all();
+    }
+
+private:
+    struct State {
+        std::atomic<bool> holding{false};
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    MainForm& form_;
+    const std::function<void()> previous_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+} // namespace
+
+TEST_F(Watch, AChangeBeforeTheWatchOfADirectoryJustEnteredIsInPlaceIsShown)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& next)> change;
+        std::function<bool()> shown;
+    };
+    const std::vector<Case> cases = {
+        {"an icon added", [](const QString& next) { writeIcons(next, {"f00a.ico"}); },
+         [this] { return pageNames().contains("f00a.ico"); }},
+        {"an icon on the page written anew",
+         [](const QString& next) {
+             // Bad bytes where a picture was: once read again, its cell shows another.
+             QFile f(next + "/" + fileName(1));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             ASSERT_EQ(f.write("not an icon"), 11);
+         },
+         [this] { return form.IconImage[1].picture().image().pixelColor(16, 16) != QColor(0, 0, 255); }},
+    };
+    open(fileNames(1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString next = dir.path() + "/" + QString::fromLatin1(c.what).replace(' ', '-');
+        ASSERT_TRUE(QDir().mkpath(next));
+        writeIcons(next, fileNames(3));
+        {
+            WatchHeld held(form, next);
+            form.DirList.setPath(next);
+            settle();
+            ASSERT_EQ(form.FileList.path(), next);
+            ASSERT_EQ(pageNames(), fileNames(3));
+            ASSERT_EQ(form.IconImage[1].picture().image().pixelColor(16, 16), QColor(0, 0, 255));
+            EXPECT_TRUE(form.ShownDirWatch.adding());
+            c.change(next);
+        }
+        EXPECT_TRUE(waitUntil([&] { return c.shown() && form.enabled() && !form.ShownDirWatch.pending(); }));
+    }
 }

@@ -1,17 +1,26 @@
 #include "platform/files/DirectoryWatch.h"
 
+#include "platform/base/Seams.h"
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
 #include "platform/files/Paths.h"
 #include "platform/threads/Workers.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -27,18 +36,34 @@ constexpr std::uint32_t DirMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
 constexpr std::uint32_t ParentMask = IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF |
                                      IN_MOVE_SELF | IN_ONLYDIR;
 
-// Adding a watch looks the path up: on a network or FUSE file system that is done on a
-// worker, as the listing is.
-int addWatch(int fd, const QString& dir, std::uint32_t mask, int& error)
+// What a look at the directory itself finds. Any entry added, removed or renamed in it
+// changes its times (and on most file systems its size or links); its identity tells
+// another directory made under the same name.
+struct Look {
+    bool there = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    nlink_t links = 0;
+    timespec mtime{}, ctime{};
+    bool sameDirectory(const Look& o) const { return there == o.there && dev == o.dev && ino == o.ino; }
+    bool operator==(const Look& o) const
+    {
+        return sameDirectory(o) && size == o.size && links == o.links && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+Look lookAt(const QByteArray& dir)
 {
-    auto add = [fd, native = nameToBytes(dir), mask]() -> std::pair<int, int> {
-        const int wd = ::inotify_add_watch(fd, native.constData(), mask);
-        return {wd, wd < 0 ? errno : 0};
-    };
-    const auto [wd, err] = mounts::onLocalFileSystem(dir) ? add() : work::call(add);
-    error = err;
-    return wd;
+    struct stat st {};
+    if (::stat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return {true, st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim, st.st_ctim};
 }
+
+std::atomic<int> addsUnderWayCount{0};
 
 qint64 clock()
 {
@@ -61,35 +86,171 @@ bool outOfWatches(int error)
 
 struct DirectoryWatch::Poll : work::Task {
     explicit Poll(QByteArray dir) : dir_(std::move(dir)) {}
-    struct Look {
-        bool there = false;
-        dev_t dev = 0;
-        ino_t ino = 0;
-        timespec mtime{}, ctime{};
-        bool operator==(const Look& o) const
-        {
-            return there == o.there && dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
-                   mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-                   ctime.tv_nsec == o.ctime.tv_nsec;
-        }
-    };
     Look look;        // the answer, once done
     Look previous;    // the answer before, kept by the user-interface thread
     bool hasPrevious = false;
 
 protected:
-    void run() override
-    {
-        struct stat st {};
-        if (::stat(dir_.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            look = {true, st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
-        else
-            look = {};
-    }
+    void run() override { look = lookAt(dir_); }
 
 private:
     const QByteArray dir_;
 };
+
+// ---- putting the watches in place on a worker -------------------------------------------
+
+// One inotify instance per path shown: a watch still being added for a path left behind
+// lands in an instance of its own, never in the one of the path shown now (the kernel
+// gives the same watch, with the last mask asked, to one inode watched twice in an
+// instance). Closing it drops its watches; that waits for the kernel, so it is done on a
+// worker.
+struct DirectoryWatch::Instance {
+    explicit Instance(int f) : fd(f) {}
+    ~Instance() { ::close(fd); }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+    const int fd;
+};
+
+// The watches of one directory (and its parent) added on a worker, then a look at the
+// directory, to be compared with the look taken when the path was set.
+struct DirectoryWatch::Add : work::Task, std::enable_shared_from_this<DirectoryWatch::Add> {
+    // Set before the worker starts; read-only afterwards.
+    std::shared_ptr<Instance> instance;  // the worker's hold on it, let go when done
+    int fd = -1;
+    QString dirPath;
+    QByteArray dir, parent;               // parent empty: not watched
+    bool addDir = false;
+    std::function<void(const QString&)> before;  // the seam, copied when asked
+    // The user-interface thread's.
+    DirectoryWatch* owner = nullptr;
+    std::optional<Look> atPath;  // the look when the path was set; none when it did not answer
+
+    // The answer, written by the worker before `finished` and read after it.
+    std::mutex mutex;
+    bool finished = false, abandoned = false;
+    int dirWd = -1, parentWd = -1, error = 0;
+    Look inPlace;  // the look once the watches were in place
+
+protected:
+    void run() override
+    {
+        if (before)
+            before(dirPath);
+        int wd = -1, err = 0, pwd = -1;
+        if (addDir) {
+            wd = ::inotify_add_watch(fd, dir.constData(), DirMask);
+            err = wd < 0 ? errno : 0;
+        }
+        if (!parent.isEmpty() && (!addDir || wd >= 0)) {
+            pwd = ::inotify_add_watch(fd, parent.constData(), ParentMask);
+            if (pwd < 0 && err == 0 && outOfWatches(errno))
+                err = errno;
+        }
+        // After both watches: whatever happens from here on, the kernel tells.
+        const Look now = lookAt(dir);
+        bool left;
+        {
+            std::lock_guard lock(mutex);
+            dirWd = wd;
+            parentWd = pwd;
+            error = err;
+            inPlace = now;
+            finished = true;
+            left = abandoned;
+        }
+        if (left) {
+            // The path was left meanwhile: its watches go at once.
+            if (wd >= 0)
+                ::inotify_rm_watch(fd, wd);
+            if (pwd >= 0)
+                ::inotify_rm_watch(fd, pwd);
+        }
+        instance.reset();
+        if (!left)
+            post(shared_from_this());
+        --addsUnderWayCount;
+    }
+};
+
+// Files read before the watches were in place, looked at once they are: a file changed
+// since its read began (stamped at or after then) may have been written after it was read.
+struct DirectoryWatch::Check : work::Task, std::enable_shared_from_this<DirectoryWatch::Check> {
+    QByteArray dir;
+    QStringList names;
+    qint64 sinceNs = 0;
+    DirectoryWatch* owner = nullptr;  // the user-interface thread's
+
+    std::mutex mutex;
+    QStringList changed;  // the answer, once done
+
+protected:
+    void run() override
+    {
+        QStringList found;
+        for (const QString& name : names) {
+            struct stat st {};
+            const QByteArray path = dir + '/' + nameToBytes(name);
+            if (::stat(path.constData(), &st) != 0)
+                continue;  // gone: the listing tells
+            const qint64 ns = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                       qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+            if (ns >= sinceNs)
+                found << name;
+        }
+        {
+            std::lock_guard lock(mutex);
+            changed = std::move(found);
+        }
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [c = shared_from_this()] {
+                if (c->owner)
+                    c->owner->checked(c);
+            },
+            Qt::QueuedConnection);
+    }
+};
+
+namespace {
+// Lets go of an instance on a worker, after removing watches it holds.
+struct Retire : work::Task {
+    Retire(std::shared_ptr<DirectoryWatch::Instance> i, std::vector<int> w) : instance(std::move(i)), wds(std::move(w))
+    {
+    }
+    std::shared_ptr<DirectoryWatch::Instance> instance;
+    std::vector<int> wds;
+
+protected:
+    void run() override
+    {
+        for (int wd : wds)
+            ::inotify_rm_watch(instance->fd, wd);
+        instance.reset();
+    }
+};
+} // namespace
+
+int DirectoryWatch::addsUnderWay() { return addsUnderWayCount.load(); }
+
+void DirectoryWatch::post(const std::shared_ptr<Add>& add)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Taken from the event loop, also inside a wait for a worker: the kernel's reports are
+    // then read as before, and only the owner's handlers wait.
+    QMetaObject::invokeMethod(
+        app,
+        [add] {
+            if (add->owner)
+                add->owner->land(add);
+        },
+        Qt::QueuedConnection);
+}
 
 // ---- the watch --------------------------------------------------------------------------
 
@@ -112,20 +273,34 @@ DirectoryWatch::DirectoryWatch(std::function<bool()> mustWait)
 
 DirectoryWatch::~DirectoryWatch()
 {
-    notifier_.reset();
-    if (fd_ >= 0)
-        ::close(fd_);
+    unwatch();
 }
 
 void DirectoryWatch::unwatch()
 {
-    if (fd_ >= 0) {
-        if (dirWd_ >= 0)
-            ::inotify_rm_watch(fd_, dirWd_);
-        if (parentWd_ >= 0)
-            ::inotify_rm_watch(fd_, parentWd_);
+    std::vector<int> wds;
+    if (adding_) {
+        std::lock_guard lock(adding_->mutex);
+        adding_->abandoned = true;
+        adding_->owner = nullptr;
+        // An answer already given and not yet taken: its watches are this instance's.
+        if (adding_->finished)
+            wds = {adding_->dirWd, adding_->parentWd};
     }
-    dirWd_ = parentWd_ = -1;
+    adding_.reset();
+    for (const std::shared_ptr<Check>& c : checks_)
+        c->owner = nullptr;
+    checks_.clear();
+    readEarly_.clear();
+    readEarlyNs_ = 0;
+    wds.push_back(dirWd_);
+    wds.push_back(parentWd_);
+    std::erase_if(wds, [](int wd) { return wd < 0; });
+    notifier_.reset();
+    if (instance_)
+        work::callPool().submit(std::make_shared<Retire>(std::move(instance_), std::move(wds)));
+    instance_.reset();
+    fd_ = dirWd_ = parentWd_ = -1;
 }
 
 void DirectoryWatch::setPath(const QString& dir)
@@ -162,32 +337,97 @@ void DirectoryWatch::rewatch()
             poll_->start(0);  // the first look at once, from the event loop
         return;
     }
-    if (fd_ < 0) {
-        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ < 0) {
+    if (!instance_) {
+        const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd < 0) {
             startPolling(errno);
             return;
         }
+        instance_ = std::make_shared<Instance>(fd);
+        fd_ = fd;
+    }
+    mode_ = Mode::Events;
+    const bool root = path_ == QStringLiteral("/");
+    // The directory's name in its parent too, so that its rename is known by the new name.
+    if (adding_ || (dirWd_ >= 0 && (parentWd_ >= 0 || root)))
+        return;
+    // The directory as it is now, before its listing: once the watches are in place it is
+    // looked at again, and what changed in between is reported. A look at a network or
+    // FUSE directory waits a bounded time; none at all counts as a change.
+    const QString dir = path_;
+    const QByteArray native = nameToBytes(dir);
+    const std::shared_ptr<Instance> instance = instance_;
+    const std::optional<Look> atPath = mounts::onLocalFileSystem(dir)
+                                           ? std::optional(lookAt(native))
+                                           : fs::ask(dir, [native] { return lookAt(native); });
+    if (path_ != dir || instance_ != instance || adding_)
+        return;  // the path was set anew meanwhile
+    auto add = std::make_shared<Add>();
+    add->instance = instance_;
+    add->fd = fd_;
+    add->dirPath = dir;
+    add->dir = native;
+    add->addDir = dirWd_ < 0;
+    if (parentWd_ < 0 && !root)
+        add->parent = nameToBytes(paths::parentOf(dir));
+    add->before = seams().beforeFileSystemCall;
+    add->owner = this;
+    add->atPath = atPath;
+    adding_ = add;
+    ++addsUnderWayCount;
+    // Adding a watch walks every entry of the directory the kernel holds (and on a network
+    // or FUSE file system may never return): never on the user-interface thread, nor on a
+    // pool thread another task waits for.
+    work::submitSpare(add);
+}
+
+void DirectoryWatch::land(const std::shared_ptr<Add>& add)
+{
+    if (add != adding_)
+        return;
+    int dirWd, parentWd, error;
+    Look inPlace;
+    {
+        std::lock_guard lock(add->mutex);
+        if (!add->finished)
+            return;
+        dirWd = add->dirWd;
+        parentWd = add->parentWd;
+        error = add->error;
+        inPlace = add->inPlace;
+    }
+    if (outOfWatches(error) && work::waiting()) {
+        // The owner is told of polling from the event loop, not inside a wait.
+        work::whenDoneWaiting(QCoreApplication::instance(), [add] {
+            if (add->owner)
+                add->owner->land(add);
+        });
+        return;
+    }
+    adding_.reset();
+    // Taken: the answer still in the event queue finds no owner (who may be gone by then).
+    add->owner = nullptr;
+    if (dirWd >= 0)
+        dirWd_ = dirWd;
+    if (parentWd >= 0)
+        parentWd_ = parentWd;
+    if (outOfWatches(error)) {
+        startPolling(error);
+        return;
+    }
+    if (!notifier_) {
         notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
     }
-    int error = 0;
-    if (dirWd_ < 0) {
-        dirWd_ = addWatch(fd_, path_, DirMask, error);
-        if (dirWd_ < 0 && outOfWatches(error)) {
-            startPolling(error);
-            return;
-        }
+    if (!readEarly_.isEmpty() && dirWd_ >= 0)
+        check(std::exchange(readEarly_, {}), readEarlyNs_);
+    // What the kernel could not tell: a change between the path being set and the watches
+    // being in place.
+    if (!add->atPath || !(*add->atPath == inPlace)) {
+        if (add->atPath && !add->atPath->sameDirectory(inPlace))
+            selfMoved_ = true;
+        changed();
     }
-    // The directory's name in its parent, so that its rename is known by the new name.
-    if (parentWd_ < 0 && dirWd_ >= 0 && path_ != QStringLiteral("/")) {
-        parentWd_ = addWatch(fd_, paths::parentOf(path_), ParentMask, error);
-        if (parentWd_ < 0 && outOfWatches(error)) {
-            startPolling(error);
-            return;
-        }
-    }
-    mode_ = Mode::Events;
 }
 
 void DirectoryWatch::startPolling(int error)
@@ -219,7 +459,7 @@ void DirectoryWatch::pollTick()
     if (polling_ && !polling_->done())
         return;
     if (polling_) {
-        const Poll::Look now = polling_->look;
+        const Look now = polling_->look;
         if (polling_->hasPrevious && !(now == polling_->previous)) {
             if (!now.there || now.ino != polling_->previous.ino || now.dev != polling_->previous.dev)
                 selfMoved_ = true;
@@ -321,6 +561,64 @@ void DirectoryWatch::recheckWhenStill(const QStringList& names)
     still_->start(StillMs + QuietMs);
 }
 
+DirectoryWatch::Reading DirectoryWatch::startReading() const
+{
+    Reading r;
+    // The coarse clock the kernel stamps files with (a finer stamp is never earlier).
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    r.sinceNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (mode_ != Mode::Events)
+        return r;
+    if (adding_) {
+        // In place on the worker already: the kernel keeps what it tells until it is read.
+        std::lock_guard lock(adding_->mutex);
+        r.watched = adding_->finished && (adding_->dirWd >= 0 || dirWd_ >= 0);
+    } else {
+        r.watched = dirWd_ >= 0;
+    }
+    return r;
+}
+
+void DirectoryWatch::readBeforeWatching(const Reading& reading, const QStringList& names)
+{
+    if (reading.watched || names.isEmpty() || mode_ != Mode::Events)
+        return;
+    if (adding_) {
+        readEarlyNs_ = readEarly_.isEmpty() ? reading.sinceNs : std::min(readEarlyNs_, reading.sinceNs);
+        readEarly_ += names;
+    } else if (dirWd_ >= 0) {
+        check(names, reading.sinceNs);  // the watches came while they were read
+    }
+}
+
+void DirectoryWatch::check(QStringList names, qint64 sinceNs)
+{
+    auto c = std::make_shared<Check>();
+    c->dir = nameToBytes(path_);
+    c->names = std::move(names);
+    c->sinceNs = sinceNs;
+    c->owner = this;
+    checks_.push_back(c);
+    work::submitSpare(c);
+}
+
+void DirectoryWatch::checked(const std::shared_ptr<Check>& c)
+{
+    c->owner = nullptr;
+    std::erase(checks_, c);
+    QStringList names;
+    {
+        std::lock_guard lock(c->mutex);
+        names = c->changed;
+    }
+    if (names.isEmpty())
+        return;
+    for (const QString& n : names)
+        written_.insert(n);
+    changed();
+}
+
 bool DirectoryWatch::seenWritten(const QString& name) const
 {
     const auto it = lastWritten_.constFind(name);
@@ -329,17 +627,21 @@ bool DirectoryWatch::seenWritten(const QString& name) const
 
 void DirectoryWatch::catchUp()
 {
-    if (fd_ >= 0)
+    // Watches put in place whose answer has not come through the event loop yet count.
+    if (adding_)
+        land(adding_);
+    if (notifier_)
         readEvents();
 }
 
-bool DirectoryWatch::entryExists(const QString& path)
+std::optional<bool> DirectoryWatch::entryExists(const QString& path)
 {
-    auto look = [native = nameToBytes(path)] {
+    // Asked of every file system alike: a local disk can stop answering too, and a look
+    // that answers at once costs a thread hand-over, not a wait.
+    return fs::ask(path, [native = nameToBytes(path)] {
         struct stat st {};
         return ::lstat(native.constData(), &st) == 0;
-    };
-    return mounts::onLocalFileSystem(paths::parentOf(path)) ? look() : work::call(look);
+    });
 }
 
 void DirectoryWatch::changed()

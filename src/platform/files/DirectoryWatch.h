@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSocketNotifier;
 class QTimer;
@@ -20,8 +22,11 @@ namespace rt {
 // soon as neither holds.
 //
 // The kernel's inotify is read directly on the event loop; the directory's parent is
-// watched too, so that a rename of the directory is followed by name. Where the system has
-// no watch left to give (too many instances or watches), the directory is looked at on a
+// watched too, so that a rename of the directory is followed by name. The watches are put
+// in place on a worker (the kernel walks every cached entry of the directory to add one),
+// and the directory is looked at when the path is set and again once they are in place: a
+// change in between is reported as if the kernel had told it. Where the system has no
+// watch left to give (too many instances or watches), the directory is looked at on a
 // worker every PollMs instead, never on the user-interface thread, and the owner is told
 // once by notice().
 class DirectoryWatch {
@@ -41,8 +46,9 @@ public:
     DirectoryWatch& operator=(const DirectoryWatch&) = delete;
 
     // Watches `dir` from now on (an empty path watches nothing); a change not yet
-    // reported for the previous directory is dropped. The same path again looks whether
-    // the directory can be watched again (it was removed and made anew).
+    // reported for the previous directory is dropped, and so are the watches of it still
+    // being put in place. The same path again looks whether the directory can be watched
+    // again (it was removed and made anew). Call it before the directory is listed.
     void setPath(const QString& dir);
     QString path() const { return path_; }
     // A change was seen and not reported yet.
@@ -50,6 +56,12 @@ public:
     // The report is due but waits for a wait, a modal window or the owner.
     bool held() const { return held_; }
     Mode mode() const { return mode_; }
+    // The watches are being put in place on a worker (changes meanwhile are told once they
+    // are).
+    bool adding() const { return adding_ != nullptr; }
+    // How many additions of watches, of every DirectoryWatch, have not ended on their
+    // worker yet (tests).
+    static int addsUnderWay();
     // Why changes are looked for by polling, for the user; empty while the kernel tells.
     QString notice() const { return notice_; }
 
@@ -72,6 +84,18 @@ public:
     // Looks at these files again once they have been still for StillMs: they are then
     // reported as written.
     void recheckWhenStill(const QStringList& names);
+    // Taken before files of the directory are read: whether the kernel tells of every file
+    // written from then on (its watches are in place), and when the reads began, as the
+    // kernel stamps files.
+    struct Reading {
+        bool watched = false;
+        qint64 sinceNs = 0;
+    };
+    Reading startReading() const;
+    // Files read since `reading` while it was not watched: once the watches are in place
+    // they are looked at on a worker, and those changed since the reads began are reported
+    // as written (they may have been written after they were read).
+    void readBeforeWatching(const Reading& reading, const QStringList& names);
     // Whether the kernel told of `name` being written within the last StillMs.
     bool seenWritten(const QString& name) const;
     // Reports a change soon, as if the kernel had told one (the directory is known to
@@ -80,10 +104,14 @@ public:
     // Reads what the kernel has told and not yet been read (before acting on the path).
     void catchUp();
 
-    // Whether `path` names an entry now (on a network or FUSE file system asked on a worker).
-    static bool entryExists(const QString& path);
+    // Whether `path` names an entry now: asked on a spare thread and waited for a bounded
+    // time (see BoundedCalls.h); nullopt when its volume did not answer in time.
+    static std::optional<bool> entryExists(const QString& path);
 
     struct Poll;
+    struct Instance;
+    struct Add;
+    struct Check;
 
 private:
     void changed();
@@ -93,9 +121,18 @@ private:
     void startPolling(int error);
     void pollTick();
     void unwatch();
+    void land(const std::shared_ptr<Add>& add);
+    void check(QStringList names, qint64 sinceNs);
+    void checked(const std::shared_ptr<Check>& check);
+    static void post(const std::shared_ptr<Add>& add);
 
     const std::function<bool()> mustWait_;
     QString path_;
+    std::shared_ptr<Instance> instance_;  // the inotify instance of this path
+    std::shared_ptr<Add> adding_;         // the watches being put in place
+    std::vector<std::shared_ptr<Check>> checks_;  // files read before, being looked at
+    QStringList readEarly_;               // read before the watches were in place
+    qint64 readEarlyNs_ = 0;              // since when
     int fd_ = -1, dirWd_ = -1, parentWd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QTimer> quiet_, latest_, still_, poll_;

@@ -68,7 +68,15 @@ void MainForm::loadPage(int first, int n)
     IconEntries.assign(static_cast<size_t>(n), IconEntry{});
     for (int i = 0; i < n; ++i)
         IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
+    // A file read before the kernel tells of every file written is looked at again then.
+    const rt::DirectoryWatch::Reading reading = ShownDirWatch.startReading();
     GRID_Load(IconEntries);
+    if (!reading.watched) {
+        QStringList names;
+        for (int i = 0; i < n; ++i)
+            names << FileList.list(first + i);
+        ShownDirWatch.readBeforeWatching(reading, names);
+    }
     // Files that failed while still being written are judged once they are still.
     ShownDirWatch.recheckWhenStill(GRID_UnsettledFiles());
     if (!GRID_VanishedFiles().isEmpty())

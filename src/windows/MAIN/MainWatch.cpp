@@ -137,7 +137,17 @@ bool MainForm::confirmSelectedFile()
     const int cell = GRID_Selected();
     if (cell < 0 || cell >= static_cast<int>(IconEntries.size()))
         return false;
-    if (rt::DirectoryWatch::entryExists(IconEntries[static_cast<size_t>(cell)].FileName))
+    // A file whose volume does not answer may be gone: it is not handed out, and the user
+    // is told why, as for a directory that does not answer.
+    auto notAnswering = [](const QString& file) {
+        rt::MsgBox(rt::notAnsweringReason(parentOf(file)), rt::mb::OkOnly + rt::mb::Critical, tr("Error"));
+        return false;
+    };
+    const QString file = IconEntries[static_cast<size_t>(cell)].FileName;
+    const std::optional<bool> there = rt::DirectoryWatch::entryExists(file);
+    if (!there)
+        return notAnswering(file);
+    if (*there)
         return true;
     // Renamed, moved or deleted a moment ago: the window catches up first.
     ShownDirWatch.catchUp();
@@ -146,8 +156,11 @@ bool MainForm::confirmSelectedFile()
     else
         ShownDir_Change();
     const int now = GRID_Selected();
-    return now >= 0 && now < static_cast<int>(IconEntries.size()) &&
-           rt::DirectoryWatch::entryExists(IconEntries[static_cast<size_t>(now)].FileName);
+    if (now < 0 || now >= static_cast<int>(IconEntries.size()))
+        return false;
+    const QString shown = IconEntries[static_cast<size_t>(now)].FileName;
+    const std::optional<bool> shownThere = rt::DirectoryWatch::entryExists(shown);
+    return shownThere ? *shownThere : notAnswering(shown);
 }
 
 void MainForm::OpenPath(const QString& path)

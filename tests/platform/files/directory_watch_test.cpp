@@ -1,11 +1,18 @@
 // The directory watch of the runtime: it tells of names added, of files written and of the
 // directory renamed; with no inotify instance to be had it falls back to looking on a
-// worker, says so once, and still tells of changes; its reports wait for a wait.
+// worker, says so once, and still tells of changes; its reports wait for a wait. Its
+// watches are put in place on a worker: a change made before they are is still told, a
+// path left before they are leaves no watch behind, and a look at an entry whose volume
+// does not answer gives up.
 #include "TestSupport.h"
+#include "platform/base/Seams.h"
+#include "platform/files/BoundedCalls.h"
 #include "platform/files/DirectoryWatch.h"
+#include "platform/files/Mounts.h"
 #include "platform/threads/Workers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,8 +22,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -48,6 +61,76 @@ private:
     std::vector<int> fds_;
 };
 
+// Holds every thread that passes until it is opened.
+class Gate {
+public:
+    void pass()
+    {
+        std::unique_lock lock(mutex_);
+        open_.wait(lock, [this] { return opened_; });
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex_);
+        opened_ = true;
+        open_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable open_;
+    bool opened_ = false;
+};
+
+// From now on every question to the file system about `dir` or below it waits at the gate,
+// as on a volume whose server stopped (what kind of file system it is was learnt before),
+// until the test opens it (also when it fails) and the questions asked meanwhile have ended.
+class ServerStopped {
+public:
+    explicit ServerStopped(const QString& dir)
+    {
+        EXPECT_TRUE(rt::mounts::onLocalFileSystem(dir));
+        rt::seams().beforeFileSystemCall = [g = gate_, dir](const QString& path) {
+            if (path == dir || path.startsWith(dir + "/"))
+                g->pass();
+        };
+    }
+    ~ServerStopped()
+    {
+        rt::seams().beforeFileSystemCall = nullptr;
+        answer();
+        (void)waitUntil([] { return rt::DirectoryWatch::addsUnderWay() == 0; });
+    }
+    void answer() { gate_->open(); }
+
+private:
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+};
+
+// How many watches of the process's inotify instances are on the directory `dir`.
+int watchesOn(const QString& dir)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        return -1;
+    int count = 0;
+    for (const QString& fd : QDir("/proc/self/fdinfo").entryList(QDir::Files)) {
+        QFile info("/proc/self/fdinfo/" + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : info.readAll().split('\n')) {
+            if (!line.startsWith("inotify wd:"))
+                continue;
+            const qsizetype at = line.indexOf(" ino:");
+            bool ok = false;
+            const qulonglong ino = line.mid(at + 5, line.indexOf(' ', at + 5) - at - 5).toULongLong(&ok, 16);
+            if (at >= 0 && ok && ino == st.st_ino)
+                ++count;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 TEST(DirectoryWatch, TellsOfNamesFilesWrittenAndTheDirectoryRenamedInItsParent)
@@ -69,6 +152,8 @@ TEST(DirectoryWatch, TellsOfNamesFilesWrittenAndTheDirectoryRenamedInItsParent)
     };
     watch.setPath(d);
     ASSERT_EQ(watch.mode(), rt::DirectoryWatch::Mode::Events);
+    // The kernel tells which file was written once the watches are in place.
+    ASSERT_TRUE(waitUntil([&] { return !watch.adding(); }));
     writeFile(d + "/a.ico", "x");
     ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending(); }));
     EXPECT_TRUE(written.contains("a.ico"));
@@ -137,4 +222,219 @@ TEST(DirectoryWatch, AReportDueDuringAWaitIsGivenAfterIt)
     EXPECT_TRUE(release);
     EXPECT_EQ(reportsInside, 0);
     ASSERT_TRUE(waitUntil([&] { return reports == 1; }));
+}
+
+TEST(DirectoryWatch, AChangeMadeBeforeTheWatchesAreInPlaceIsTold)
+{
+    // Whether the report says the directory itself went: a directory made anew may get the
+    // inode number of the one removed, and is then only told as changed.
+    enum class Moved { No, Yes, Either };
+    struct Case {
+        const char* what;
+        std::function<void(const QString& root, const QString& d)> change;
+        Moved moved;
+    };
+    const std::vector<Case> cases = {
+        {"a file added", [](const QString&, const QString& d) { writeFile(d + "/a.ico", "x"); }, Moved::No},
+        {"a name removed", [](const QString&, const QString& d) { ASSERT_TRUE(QFile::remove(d + "/old.ico")); },
+         Moved::No},
+        {"the directory renamed",
+         [](const QString& root, const QString& d) { ASSERT_TRUE(QDir().rename(d, root + "/e")); }, Moved::Yes},
+        {"the directory made anew",
+         [](const QString&, const QString& d) {
+             ASSERT_TRUE(QDir(d).removeRecursively());
+             ASSERT_TRUE(QDir().mkdir(d));
+         },
+         Moved::Either},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString d = root.path() + "/d";
+        ASSERT_TRUE(QDir().mkdir(d));
+        writeFile(d + "/old.ico", "x");
+        rt::DirectoryWatch watch([] { return false; });
+        int reports = 0;
+        bool moved = false;
+        watch.onChange = [&] {
+            ++reports;
+            moved = moved || watch.directoryMoved();
+        };
+        {
+            ServerStopped stopped(d);
+            watch.setPath(d);
+            EXPECT_TRUE(watch.adding());
+            EXPECT_EQ(watch.mode(), rt::DirectoryWatch::Mode::Events);
+            c.change(root.path(), d);
+        }
+        ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending(); }));
+        if (c.moved != Moved::Either) {
+            EXPECT_EQ(moved, c.moved == Moved::Yes);
+        }
+        // Where the name still leads to a directory, it is the one watched from now on.
+        if (QDir(d).exists()) {
+            ASSERT_TRUE(waitUntil([&] { return !watch.adding(); }));
+            const int before = reports;
+            writeFile(d + "/later.ico", "x");
+            EXPECT_TRUE(waitUntil([&] { return reports > before && !watch.pending(); }));
+        }
+    }
+}
+
+TEST(DirectoryWatch, WatchesPutInPlaceOnAnUnchangedDirectoryTellNothingAndThenTellChanges)
+{
+    QTemporaryDir root;
+    rt::DirectoryWatch watch([] { return false; });
+    int reports = 0;
+    QSet<QString> written;
+    watch.onChange = [&] {
+        ++reports;
+        written += watch.takeWrittenFiles();
+    };
+    writeFile(root.path() + "/a.ico", "x");
+    {
+        ServerStopped stopped(root.path());
+        watch.setPath(root.path());
+        EXPECT_TRUE(watch.adding());
+    }
+    ASSERT_TRUE(waitUntil([&] { return !watch.adding(); }));
+    QTest::qWait(2 * rt::DirectoryWatch::LatestMs);
+    EXPECT_EQ(reports, 0);
+    EXPECT_FALSE(watch.pending());
+    EXPECT_EQ(watchesOn(root.path()), 1);
+    writeFile(root.path() + "/a.ico", "y");
+    ASSERT_TRUE(waitUntil([&] { return reports == 1 && !watch.pending(); }));
+    EXPECT_TRUE(written.contains("a.ico"));
+}
+
+TEST(DirectoryWatch, APathLeftBeforeItsWatchesAreInPlaceLeavesNoWatchBehind)
+{
+    QTemporaryDir root;
+    const QString a = root.path() + "/a", b = root.path() + "/b";
+    ASSERT_TRUE(QDir().mkdir(a));
+    ASSERT_TRUE(QDir().mkdir(b));
+    rt::DirectoryWatch watch([] { return false; });
+    int reports = 0;
+    watch.onChange = [&] { ++reports; };
+    {
+        ServerStopped stopped(a);
+        watch.setPath(a);
+        ASSERT_TRUE(watch.adding());
+        watch.setPath(b);
+        ASSERT_TRUE(waitUntil([&] { return !watch.adding(); }));
+        // Only the one for a is still under way.
+        EXPECT_TRUE(waitUntil([] { return rt::DirectoryWatch::addsUnderWay() == 1; }));
+    }
+    // The watch for a, added late, was taken out again: only b and its parent are watched.
+    EXPECT_EQ(rt::DirectoryWatch::addsUnderWay(), 0);
+    ASSERT_TRUE(waitUntil([&] { return watchesOn(a) == 0; }));
+    EXPECT_EQ(watchesOn(b), 1);
+    EXPECT_EQ(watchesOn(root.path()), 1);
+    EXPECT_EQ(watch.path(), b);
+    writeFile(a + "/x.ico", "x");
+    QTest::qWait(2 * rt::DirectoryWatch::LatestMs);
+    EXPECT_EQ(reports, 0);
+    writeFile(b + "/y.ico", "y");
+    ASSERT_TRUE(waitUntil([&] { return reports == 1 && !watch.pending(); }));
+}
+
+TEST(DirectoryWatch, ThePreviousPathsWatchesGoWhenTheNextOnesAreAsked)
+{
+    QTemporaryDir root;
+    const QString a = root.path() + "/a", inner = a + "/inner";
+    ASSERT_TRUE(QDir().mkpath(inner));
+    rt::DirectoryWatch watch([] { return false; });
+    watch.setPath(a);
+    ASSERT_TRUE(waitUntil([&] { return !watch.adding(); }));
+    EXPECT_EQ(watchesOn(a), 1);
+    EXPECT_EQ(watchesOn(root.path()), 1);
+    // Into a subdirectory: a is now watched as the parent, once.
+    watch.setPath(inner);
+    ASSERT_TRUE(waitUntil([&] { return !watch.adding() && watchesOn(root.path()) == 0; }));
+    EXPECT_EQ(watchesOn(inner), 1);
+    EXPECT_EQ(watchesOn(a), 1);
+    int reports = 0;
+    bool moved = false;
+    QString movedTo;
+    watch.onChange = [&] {
+        ++reports;
+        moved = moved || watch.directoryMoved();
+        if (!watch.movedTo().isEmpty())
+            movedTo = watch.movedTo();
+    };
+    ASSERT_TRUE(QDir().rename(inner, a + "/renamed"));
+    ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending(); }));
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(movedTo, a + "/renamed");
+}
+
+TEST(DirectoryWatch, AnEntryWhoseVolumeDoesNotAnswerIsNeitherThereNorGone)
+{
+    QTemporaryDir root;
+    const QString stalled = root.path() + "/stalled";
+    ASSERT_TRUE(QDir().mkdir(stalled));
+    writeFile(root.path() + "/here.ico", "x");
+    writeFile(stalled + "/v.ico", "x");
+    EXPECT_EQ(rt::DirectoryWatch::entryExists(root.path() + "/here.ico"), std::optional(true));
+    EXPECT_EQ(rt::DirectoryWatch::entryExists(root.path() + "/gone.ico"), std::optional(false));
+    {
+        ServerStopped stopped(stalled);
+        EXPECT_EQ(rt::DirectoryWatch::entryExists(stalled + "/v.ico"), std::nullopt);
+        // Still unanswered: the next look gives up at once.
+        EXPECT_TRUE(rt::fs::unanswered(stalled + "/v.ico"));
+        EXPECT_EQ(rt::DirectoryWatch::entryExists(stalled + "/v.ico"), std::nullopt);
+        // Other volumes answer meanwhile.
+        EXPECT_EQ(rt::DirectoryWatch::entryExists(root.path() + "/here.ico"), std::optional(true));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !rt::fs::unanswered(stalled + "/v.ico"); }));
+    EXPECT_EQ(rt::DirectoryWatch::entryExists(stalled + "/v.ico"), std::optional(true));
+}
+
+namespace {
+// Waits until the clock the kernel stamps files with has gone past `path`'s stamps, so
+// that a file written from now on is told apart from it.
+void clockPast(const QString& path)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+} // namespace
+
+TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsToldAsWritten)
+{
+    QTemporaryDir root;
+    const QString d = root.path();
+    writeFile(d + "/a.ico", "a");
+    writeFile(d + "/b.ico", "b");
+    clockPast(d + "/b.ico");
+    rt::DirectoryWatch watch([] { return false; });
+    int reports = 0;
+    QSet<QString> written;
+    watch.onChange = [&] {
+        ++reports;
+        written += watch.takeWrittenFiles();
+    };
+    {
+        ServerStopped stopped(d);
+        watch.setPath(d);
+        const rt::DirectoryWatch::Reading reading = watch.startReading();
+        EXPECT_FALSE(reading.watched);
+        // Both read (by the owner), then one written before the kernel tells.
+        writeFile(d + "/a.ico", "A");
+        watch.readBeforeWatching(reading, {"a.ico", "b.ico"});
+    }
+    ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending() && !watch.adding(); }));
+    EXPECT_EQ(written, QSet<QString>{"a.ico"});
+    // Read once the watches are in place: nothing to look at again.
+    const rt::DirectoryWatch::Reading later = watch.startReading();
+    EXPECT_TRUE(later.watched);
 }
