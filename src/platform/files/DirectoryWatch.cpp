@@ -125,6 +125,7 @@ struct DirectoryWatch::Add : work::Task, std::enable_shared_from_this<DirectoryW
     // The user-interface thread's.
     DirectoryWatch* owner = nullptr;
     std::optional<Look> atPath;  // the look when the path was set; none when it did not answer
+    bool waitedFor = false;      // a page load waited for it once
 
     // The answer, written by the worker before `finished` and read after it.
     std::mutex mutex;
@@ -578,6 +579,18 @@ DirectoryWatch::Reading DirectoryWatch::startReading() const
         r.watched = dirWd_ >= 0;
     }
     return r;
+}
+
+bool DirectoryWatch::awaitWatches(std::chrono::milliseconds bound)
+{
+    // Waited for once: watches that did not come in time are not waited for again.
+    if (adding_ && !adding_->waitedFor) {
+        const std::shared_ptr<Add> add = adding_;
+        add->waitedFor = true;
+        if (work::waitFor(*add, bound))
+            land(add);
+    }
+    return startReading().watched;
 }
 
 void DirectoryWatch::readBeforeWatching(const Reading& reading, const QStringList& names)

@@ -10,6 +10,10 @@
 #include "platform/controls/SimpleControls.h"
 #include "platform/forms/Form.h"
 
+namespace rt {
+class Error;
+}
+
 #include <QCoreApplication>
 #include <array>
 #include <functional>
@@ -162,6 +166,7 @@ private:
     void setScrollRange(int needed, int columns);
     void loadShownDirectory();
     bool followShownDirectory(const QString& dir);
+    static void reportDirError(const rt::Error& e);
     // Whether the selected cell's file is there (after catching up with changes); false
     // when no file is selected.
     bool confirmSelectedFile();

@@ -68,7 +68,10 @@ void MainForm::loadPage(int first, int n)
     IconEntries.assign(static_cast<size_t>(n), IconEntry{});
     for (int i = 0; i < n; ++i)
         IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
-    // A file read before the kernel tells of every file written is looked at again then.
+    // The page is read once the kernel tells of every file written, so that a file written
+    // meanwhile is read again. A file read before that (the watches did not come in time)
+    // is looked at again once they are there.
+    ShownDirWatch.awaitWatches(rt::fs::AnswerWait);
     const rt::DirectoryWatch::Reading reading = ShownDirWatch.startReading();
     GRID_Load(IconEntries);
     if (!reading.watched) {

@@ -166,14 +166,6 @@ void MainForm::DriveList_Change()
     }
 }
 
-namespace {
-// A directory that cannot be opened is reported with the reason the runtime gives
-// ("Directory not found: <path>" or "Directory cannot be opened: <path>").
-void reportDirError(const rt::Error& e)
-{
-    rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, MainForm::tr("Error"));
-}
-} // namespace
 
 void MainForm::DirList_Change()
 {
@@ -237,17 +229,4 @@ void MainForm::FileList_PathChange()
         loadShownDirectory();
     else
         GridLoadPending = true;
-}
-
-bool MAIN_DirExists(const QString& path)
-{
-    // A directory that can be entered but not listed would open a blank window. Usable
-    // means a directory the process may enter and list, which is what changing into it and
-    // back would find out, at two more round trips on a network volume.
-    return !path.isEmpty() && rt::directoryState(path) == rt::DirState::Usable;
-}
-
-QString MAIN_NormalizePath(const QString& path)
-{
-    return path.trimmed();
 }

@@ -4,6 +4,7 @@
 
 #include "lists/BadFileList.h"
 #include "platform/files/Directories.h"
+#include "platform/files/Paths.h"
 #include "platform/base/Error.h"
 #include "platform/forms/HeldInput.h"
 #include "platform/services/MessageBox.h"
@@ -17,12 +18,6 @@ QStringList namesIn(const rt::FileList& list)
     for (int i = 0; i < list.listCount(); ++i)
         names << list.list(i);
     return names;
-}
-
-QString parentOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 bool isIconName(const QString& path)
@@ -112,9 +107,9 @@ bool MainForm::followShownDirectory(const QString& dir)
     if (target.isEmpty() || !MAIN_DirExists(target)) {
         if (MAIN_DirExists(dir))
             return false;
-        target = parentOf(dir);
+        target = rt::paths::parentOf(dir);
         while (target != QStringLiteral("/") && !MAIN_DirExists(target))
-            target = parentOf(target);
+            target = rt::paths::parentOf(target);
     }
     const int sel = GRID_Selected();
     const bool renamed = target == ShownDirWatch.movedTo();
@@ -140,7 +135,7 @@ bool MainForm::confirmSelectedFile()
     // A file whose volume does not answer may be gone: it is not handed out, and the user
     // is told why, as for a directory that does not answer.
     auto notAnswering = [](const QString& file) {
-        rt::MsgBox(rt::notAnsweringReason(parentOf(file)), rt::mb::OkOnly + rt::mb::Critical, tr("Error"));
+        rt::MsgBox(rt::notAnsweringReason(rt::paths::parentOf(file)), rt::mb::OkOnly + rt::mb::Critical, tr("Error"));
         return false;
     };
     const QString file = IconEntries[static_cast<size_t>(cell)].FileName;
@@ -166,14 +161,14 @@ bool MainForm::confirmSelectedFile()
 void MainForm::OpenPath(const QString& path)
 {
     const bool isDir = MAIN_DirExists(path);
-    const QString dir = rt::cleanDirPath(isDir ? path : parentOf(path));
+    const QString dir = rt::cleanDirPath(isDir ? path : rt::paths::parentOf(path));
     const QString name = isDir ? QString() : GRID_FileNameOf(path);
     if (dir != FileList.path()) {
         selectOnLoad_ = name;
         try {
             DirList.setPath(dir);
         } catch (const rt::Error& e) {
-            rt::MsgBox(e.reason(), rt::mb::OkOnly + rt::mb::Critical, tr("Error"));
+            reportDirError(e);
         }
         selectOnLoad_.clear();
         return;
@@ -196,7 +191,7 @@ void MainForm::OpenPath(const QString& path)
 
 bool MainForm::takesDroppedFile(const QString& path) const
 {
-    return MAIN_DirExists(path) || (isIconName(path) && MAIN_DirExists(parentOf(path)));
+    return MAIN_DirExists(path) || (isIconName(path) && MAIN_DirExists(rt::paths::parentOf(path)));
 }
 
 void MainForm::onFileDropped(const QString& path)
