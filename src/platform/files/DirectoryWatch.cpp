@@ -125,6 +125,7 @@ struct DirectoryWatch::Add : work::Task, std::enable_shared_from_this<DirectoryW
     // The user-interface thread's.
     DirectoryWatch* owner = nullptr;
     std::optional<Look> atPath;  // the look when the path was set; none when it did not answer
+    bool lookFirst = false;      // atPath is the worker's to take, before the watches
     bool waitedFor = false;      // a page load waited for it once
 
     // The answer, written by the worker before `finished` and read after it.
@@ -138,6 +139,9 @@ protected:
     {
         if (before)
             before(dirPath);
+        // Written here, read by the user-interface thread once `finished` says so.
+        if (lookFirst)
+            atPath = lookAt(dir);
         int wd = -1, err = 0, pwd = -1;
         if (addDir) {
             wd = ::inotify_add_watch(fd, dir.constData(), DirMask);
@@ -358,9 +362,10 @@ void DirectoryWatch::rewatch()
     const QString dir = path_;
     const QByteArray native = nameToBytes(dir);
     const std::shared_ptr<Instance> instance = instance_;
-    const std::optional<Look> atPath = mounts::onLocalFileSystem(dir)
-                                           ? std::optional(lookAt(native))
-                                           : fs::ask(dir, [native] { return lookAt(native); });
+    // On a network or FUSE file system the first look is the worker's, made before it adds
+    // the watches: the page's reads need not wait for that round trip.
+    const bool local = mounts::onLocalFileSystem(dir);
+    const std::optional<Look> atPath = local ? std::optional(lookAt(native)) : std::nullopt;
     if (path_ != dir || instance_ != instance || adding_)
         return;  // the path was set anew meanwhile
     auto add = std::make_shared<Add>();
@@ -374,6 +379,7 @@ void DirectoryWatch::rewatch()
     add->before = seams().beforeFileSystemCall;
     add->owner = this;
     add->atPath = atPath;
+    add->lookFirst = !local;
     adding_ = add;
     ++addsUnderWayCount;
     // Adding a watch walks every entry of the directory the kernel holds (and on a network
