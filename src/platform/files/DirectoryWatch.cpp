@@ -593,7 +593,8 @@ bool DirectoryWatch::awaitWatches(std::chrono::milliseconds bound)
     if (adding_ && !adding_->waitedFor) {
         const std::shared_ptr<Add> add = adding_;
         add->waitedFor = true;
-        if (work::waitFor(*add, bound))
+        // Watches on a healthy disk are in place well within a frame: no events run meanwhile.
+        if (work::waitFor(*add, bound, std::chrono::milliseconds(20)))
             land(add);
     }
     return startReading().watched;
