@@ -151,7 +151,7 @@ PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& l
     state_->tasks.reserve(files.size());
     reads.reserve(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
-        if (const Kept* kept = keptFor(files[i], PictureCellPixels, dpr)) {
+        if (const Kept* kept = keptPictures.isEmpty() ? nullptr : keptFor(files[i], PictureCellPixels, dpr)) {
             stillKept.insert(files[i], *kept);
             continue;
         }
@@ -187,8 +187,8 @@ void forgetKeptPictures()
 
 ico::Decoded decoded(const QString& path, ErrorKind* failure)
 {
-    const qreal dpr = pictureScreenRatio();
-    if (const Kept* kept = keptFor(path, PictureCellPixels, dpr)) {
+    const qreal dpr = keptPictures.isEmpty() ? 0 : pictureScreenRatio();
+    if (const Kept* kept = dpr > 0 ? keptFor(path, PictureCellPixels, dpr) : nullptr) {
         if (failure)
             *failure = kept->failure;
         return kept->decoded;
@@ -209,7 +209,7 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
         }
     }
     if (!task) {
-        task = std::make_shared<PictureTask>(path, PictureCellPixels, dpr);
+        task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio());
         if (readsMayRunHere(path)) {
             task->runHere();
             if (failure)
@@ -235,7 +235,7 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
         *failure = task->failure();
     ico::Decoded result = task->take();
     if (slow || (!page && !mounts::onLocalFileSystem(paths::parentOf(path))))
-        keep(path, result, task->failure(), PictureCellPixels, dpr);
+        keep(path, result, task->failure(), PictureCellPixels, pictureScreenRatio());
     return result;
 }
 
