@@ -3,6 +3,7 @@
 // naming a stalled path, a directory whose pictures never come, and a Copy of a file whose
 // volume stopped answering. The stalls are the
 // runtime's seams held shut until the test opens them; driven through the real start-up.
+#include "Gate.h"
 #include "TestSupport.h"
 
 #include "app/App.h"
@@ -33,26 +34,7 @@ using namespace testing_support;
 
 namespace {
 
-// Holds every thread that passes until it is opened.
-class Gate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(mutex_);
-        open_.wait(lock, [this] { return opened_; });
-    }
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        opened_ = true;
-        open_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool opened_ = false;
-};
+using testing_support::Gate;
 
 // A program directory with icons and a subdirectory with icons of its own; a directory
 // elsewhere standing for a volume whose server can be stopped: every question about a path

@@ -9,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <cerrno>
 #include <climits>
@@ -98,19 +98,9 @@ void makeCurrent(const QString& dir, const QString& failure)
 // about the same directory several times, and on such a volume every question is a round
 // trip to its server. Answers about local directories, and every other answer, are never
 // kept.
-constexpr qint64 KeepUsableMs = 1000;
+constexpr int KeepUsableMs = 1000;
 std::mutex keptMutex;
-QHash<QString, qint64> keptUsable;  // path -> when it was found usable (steady ms)
-
-qint64 steadyMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
+QHash<QString, QDeadlineTimer> keptUsable;  // path -> until when it is taken as usable
 
 bool keptAsUsable(const QString& path)
 {
@@ -118,7 +108,7 @@ bool keptAsUsable(const QString& path)
     const auto it = keptUsable.constFind(path);
     if (it == keptUsable.constEnd())
         return false;
-    if (steadyMs() - *it < KeepUsableMs)
+    if (!it->hasExpired())
         return true;
     keptUsable.erase(it);
     return false;
@@ -129,7 +119,7 @@ void keepAsUsable(const QString& path)
     std::lock_guard lock(keptMutex);
     if (keptUsable.size() > 64)
         keptUsable.clear();
-    keptUsable.insert(path, steadyMs());
+    keptUsable.insert(path, QDeadlineTimer(KeepUsableMs));
 }
 
 } // namespace

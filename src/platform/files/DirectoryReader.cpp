@@ -7,7 +7,7 @@
 #include "platform/threads/Workers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -484,8 +484,7 @@ struct ListingCache {
     std::shared_ptr<const DirListing> held;
     std::weak_ptr<const DirListing> known;
     std::uint64_t generation = 0;
-    bool remote = false;
-    qint64 readAt = 0;  // steady milliseconds
+    QDeadlineTimer keptUntil{0};  // a remote listing serves without a look until then
 
     std::shared_ptr<const DirListing> listing() const { return held ? held : known.lock(); }
 };
@@ -504,17 +503,7 @@ std::shared_ptr<const DirListing> shared(DirListing&& read)
 // A network or FUSE directory read a moment ago serves the file list without asking its
 // server again: the directory list and the file list of one step read the same directory,
 // and on such a volume even the look that tells whether it changed is a round trip.
-constexpr qint64 KeepRemoteListingMs = 1000;
-
-qint64 steadyMs()
-{
-    static const QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.elapsed();
-}
+constexpr int KeepRemoteListingMs = 1000;
 
 struct LookedAndRead {
     bool known = false;
@@ -529,7 +518,7 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     // A network or FUSE directory may answer slowly or not at all: it is looked at and read
     // on a worker while the windows repaint, for a bounded time.
     const bool local = mounts::onLocalFileSystem(dir);
-    if (!local && !fresh && cached && cache.remote && steadyMs() - cache.readAt < KeepRemoteListingMs)
+    if (!local && !fresh && cached && !cache.keptUntil.hasExpired())
         return cached;
     auto look = [native = nameToBytes(dir)] {
         struct stat s {};
@@ -577,9 +566,9 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     std::shared_ptr<const DirListing> listing = shared(std::move(*read));
     const std::uint64_t generation = cache.generation + 1;
     if (known && listing->error == 0)
-        cache = {dir, st, listing, listing, generation, !local, steadyMs()};
+        cache = {dir, st, listing, listing, generation, QDeadlineTimer(local ? 0 : KeepRemoteListingMs)};
     else
-        cache = {QString(), {}, nullptr, {}, generation, false, 0};
+        cache = {QString(), {}, nullptr, {}, generation, QDeadlineTimer(0)};
     if (QCoreApplication* app = QCoreApplication::instance())
         work::whenDoneWaiting(app, [generation] {
             if (cache.generation == generation)

@@ -589,8 +589,10 @@ DirectoryWatch::Reading DirectoryWatch::startReading() const
 
 bool DirectoryWatch::awaitWatches(std::chrono::milliseconds bound)
 {
-    // Waited for once: watches that did not come in time are not waited for again.
-    if (adding_ && !adding_->waitedFor) {
+    // Waited for once: watches that did not come in time are not waited for again. On a
+    // network or FUSE file system (each watch a round trip to the server) not at all: the
+    // files read meanwhile are looked at again once the watches are there.
+    if (adding_ && !adding_->waitedFor && !adding_->lookFirst) {
         const std::shared_ptr<Add> add = adding_;
         add->waitedFor = true;
         // Watches on a healthy disk are in place well within a frame: no events run meanwhile.

@@ -93,8 +93,9 @@ public:
         qint64 sinceNs = 0;
     };
     Reading startReading() const;
-    // Waits, with the windows repainting, until the watches being put in place are (at most
-    // `bound`): reads begun after that need no second look. False when they are not.
+    // Waits, with the windows repainting, until the watches being put in place on a local
+    // file system are (at most `bound`): reads begun after that need no second look. False
+    // when they are not.
     bool awaitWatches(std::chrono::milliseconds bound);
     // Files read since `reading` while it was not watched: once the watches are in place
     // they are looked at on a worker, and those changed since the reads began are reported

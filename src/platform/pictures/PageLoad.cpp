@@ -73,14 +73,19 @@ private:
 
 // ---- where a read may run -------------------------------------------------------------
 
+namespace {
+// A test's stand-in before every read plays a slow file system.
+bool readsMayRunHereOn(bool localFileSystem)
+{
+    return localFileSystem && !seams().beforePictureRead;
+}
+} // namespace
+
 namespace page {
 
 bool readsMayRunHere(const QString& file)
 {
-    // A test's stand-in before every read plays a slow file system.
-    if (seams().beforePictureRead)
-        return false;
-    return mounts::onLocalFileSystem(paths::parentOf(file));
+    return readsMayRunHereOn(mounts::onLocalFileSystem(paths::parentOf(file)));
 }
 
 } // namespace page
@@ -161,12 +166,13 @@ PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& l
     }
     keptPictures = std::move(stillKept);
     // (Asking may wait for the file system, with events: a pacer is in place before.)
-    const bool slowVolume = !files.empty() && !mounts::onLocalFileSystem(paths::parentOf(files.front()));
+    const QString dir = files.empty() ? QString() : paths::parentOf(files.front());
+    const bool slowVolume = !dir.isEmpty() && !mounts::onLocalFileSystem(dir);
     (slowVolume ? work::slowVolumePool() : work::picturePool()).submit(std::move(reads));
     if (slowVolume)
-        state_->slowDir = paths::withSeparator(paths::parentOf(files.front()));
-    else if (!files.empty() && page::readsMayRunHere(files.front()))
-        state_->localDir = paths::withSeparator(paths::parentOf(files.front()));
+        state_->slowDir = paths::withSeparator(dir);
+    else if (!dir.isEmpty() && readsMayRunHereOn(true))
+        state_->localDir = paths::withSeparator(dir);
     openPages.push_back(state_.get());
 }
 

@@ -3,7 +3,6 @@
 
 #include "platform/base/Error.h"
 #include "platform/base/Keys.h"
-#include "platform/files/Mounts.h"
 #include "platform/files/Paths.h"
 #include "platform/files/FileNames.h"
 #include "platform/forms/Control.h"
@@ -71,10 +70,8 @@ void MainForm::loadPage(int first, int n)
         IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
     // On a local disk the page is read once the kernel tells of every file written, so that
     // a file written meanwhile is read again. A file read before that (on a network volume,
-    // where each watch is a round trip to the server, or when the watches did not come in
-    // time) is looked at again once they are there.
-    if (rt::mounts::onLocalFileSystem(FileList.path()))
-        ShownDirWatch.awaitWatches(rt::fs::AnswerWait);
+    // or when the watches did not come in time) is looked at again once they are there.
+    ShownDirWatch.awaitWatches(rt::fs::AnswerWait);
     const rt::DirectoryWatch::Reading reading = ShownDirWatch.startReading();
     GRID_Load(IconEntries);
     if (!reading.watched) {

@@ -1,6 +1,7 @@
 // Waits that end: a task waited for no longer than its bound, calls on spare threads that
 // a stuck one cannot hold up, and questions to the file system that mark a path as not
 // answering until they return.
+#include "Gate.h"
 #include "TestSupport.h"
 
 #include "platform/base/Seams.h"
@@ -25,34 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Holds every thread that passes until it is opened.
-class Gate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(mutex_);
-        ++waiting_;
-        open_.wait(lock, [this] { return opened_; });
-        --waiting_;
-    }
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        opened_ = true;
-        open_.notify_all();
-    }
-    int waiting()
-    {
-        std::lock_guard lock(mutex_);
-        return waiting_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool opened_ = false;
-    int waiting_ = 0;
-};
+using testing_support::Gate;
 
 // A gate still shut at the end keeps its threads until the process ends, as a stalled
 // server would: let go now, they would finish while the application object goes away.

@@ -4,6 +4,7 @@
 // watches are put in place on a worker: a change made before they are is still told, a
 // path left before they are leaves no watch behind, and a look at an entry whose volume
 // does not answer gives up.
+#include "Gate.h"
 #include "TestSupport.h"
 #include "platform/base/Seams.h"
 #include "platform/files/BoundedCalls.h"
@@ -61,26 +62,7 @@ private:
     std::vector<int> fds_;
 };
 
-// Holds every thread that passes until it is opened.
-class Gate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(mutex_);
-        open_.wait(lock, [this] { return opened_; });
-    }
-    void open()
-    {
-        std::lock_guard lock(mutex_);
-        opened_ = true;
-        open_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool opened_ = false;
-};
+using testing_support::Gate;
 
 // From now on every question to the file system about `dir` or below it waits at the gate,
 // as on a volume whose server stopped (what kind of file system it is was learnt before),
