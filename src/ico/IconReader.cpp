@@ -3,6 +3,7 @@
 #include "ico/IconReaderInternal.h"
 
 #include <QCoreApplication>
+#include <libdeflate.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -156,7 +157,10 @@ std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target ta
         size = std::max(qint64(st.st_size), qint64(got));
     }
     FileSource src(fd, size, got);
-    return decode(src, target);
+    Decoded d = decode(src, target);
+    if (got < WholeFileBytes)
+        d.content = contentFingerprint(buffer, got);
+    return d;
 }
 
 Decoded readFile(const QByteArray& native, Target target, bool listedRegular = false)
@@ -191,7 +195,10 @@ Decoded readFile(const QByteArray& native, Target target, bool listedRegular = f
     FileSource src(fd, qint64(st.st_size));
     if (!src.error().isEmpty())
         return fail(src.error());
-    return decode(src, target);
+    Decoded d = decode(src, target);
+    if (st.st_size <= WholeFileBytes)
+        d.content = contentFingerprint(FileSource::wholeFileBuffer(), qint64(st.st_size));
+    return d;
 }
 
 Decoded decodeMemory(const uchar* data, qsizetype size, Target target)
@@ -203,6 +210,34 @@ Decoded decodeMemory(const uchar* data, qsizetype size, Target target)
 }
 
 } // namespace
+
+quint64 contentFingerprint(const uchar* data, qsizetype size)
+{
+    const quint64 crc = size > 0 ? libdeflate_crc32(0, data, size_t(size)) : 0;
+    return (quint64(1) << 63) | (quint64(size) << 32) | crc;
+}
+
+quint64 fileFingerprint(const QByteArray& path)
+{
+    if (path.isEmpty() || path.contains('\0'))
+        return 0;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > WholeFileBytes)
+        return 0;
+    uchar* const buffer = FileSource::wholeFileBuffer();
+    ssize_t got;
+    do
+        got = ::pread(fd, buffer, size_t(WholeFileBytes), 0);
+    while (got < 0 && errno == EINTR);
+    return got < 0 || got == WholeFileBytes ? 0 : contentFingerprint(buffer, got);
+}
 
 Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, bool listedRegular)
 {

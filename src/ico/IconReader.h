@@ -32,6 +32,9 @@ struct Decoded {
                     // (readIconFrame: the frame at its own size)
     QString error;  // why the file cannot be shown; empty on success
     QList<FrameInfo> frames;  // every frame of the file in directory order, also on failure
+    // contentFingerprint() of the bytes read when the file was read whole with one read (up
+    // to WholeFileBytes), success or not; 0 when it was not.
+    quint64 content = 0;
     explicit operator bool() const { return error.isEmpty(); }
 };
 
@@ -57,6 +60,14 @@ inline constexpr qint64 WholeFileBytes = 64 * 1024;
 // anything is taken from it; only someone allowed to make device nodes could put a
 // device there. The answers are the same as without the hint.
 Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0, bool listedRegular = false);
+
+// A fingerprint of a small file's bytes (their CRC-32 and their count), never 0: two reads
+// that give the same fingerprint almost surely read the same bytes.
+quint64 contentFingerprint(const uchar* data, qsizetype size);
+// The fingerprint of the file `path` names now, read the same careful way as a picture (a
+// FIFO, device or link is not read); 0 when it is not a regular file of at most
+// WholeFileBytes that could be read.
+quint64 fileFingerprint(const QByteArray& path);
 
 // The same for icon bytes in memory; needs no QGuiApplication.
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize = 32, qreal dpr = 1.0);

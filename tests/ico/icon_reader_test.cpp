@@ -1206,6 +1206,63 @@ TEST_F(IconReader, ReadsASmallFileWithOneCallAndALargeOneByRanges)
     }
 }
 
+// What a read gives as its fingerprint is what reading the file again gives, until a byte of
+// it changes; only small regular files have one.
+TEST_F(IconReader, TheFingerprintOfWhatWasReadIsTheFilesUntilItsBytesChange)
+{
+    const QString good = makeIcon("good.ico", {bmp(noise(32, 32, 7), 32)});
+    const QString large = makeIcon("large.ico", {bmp(noise(16, 16, 1), 32), png(noise(256, 256, 4))});
+    ASSERT_GT(QFileInfo(large).size(), rt::ico::WholeFileBytes);
+    const QString bad = path("bad.ico");
+    const QString empty = path("empty.ico");
+    for (const auto& [file, bytes] : {std::pair{bad, QByteArray("not an icon")}, std::pair{empty, QByteArray()}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    struct Case {
+        QString file;
+        bool known;
+    };
+    const Case cases[] = {{good, true}, {bad, true}, {empty, true}, {large, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file.toStdString());
+        const QByteArray native = QFile::encodeName(k.file);
+        for (const bool listed : {false, true}) {
+            const Decoded d = rt::ico::readIconFile(native, 32, 1.0, listed);
+            EXPECT_EQ(d.content != 0, k.known);
+            EXPECT_EQ(rt::ico::fileFingerprint(native), d.content);
+        }
+    }
+    // One byte changed, the size the same: another fingerprint.
+    const QByteArray native = QFile::encodeName(good);
+    const quint64 before = rt::ico::fileFingerprint(native);
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() - 1));
+        const char last = f.peek(1).at(0);
+        ASSERT_EQ(f.write(QByteArray(1, char(last ^ 1))), 1);
+    }
+    EXPECT_NE(rt::ico::fileFingerprint(native), before);
+    EXPECT_EQ(rt::ico::fileFingerprint(native), readIconFile(good).content);
+}
+
+// Whatever is not a small regular file has no fingerprint, and looking never blocks.
+TEST_F(IconReader, NothingButARegularFileIsReadForItsFingerprint)
+{
+    const QString good = makeIcon("good.ico", {bmp(solid(32, 32, C32), 32)});
+    ASSERT_TRUE(QDir().mkdir(path("folder.ico")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.ico")).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(good, path("link.ico")));
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.ico")));
+    for (const char* name : {"folder.ico", "pipe.ico", "link.ico", "zero.ico", "gone.ico"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rt::ico::fileFingerprint(QFile::encodeName(path(name))), 0u);
+    }
+    EXPECT_EQ(rt::ico::fileFingerprint(QByteArray()), 0u);
+}
+
 // The reader's own way with the usual PNG frames (8-bit RGB and RGBA) must give exactly
 // what Qt's PNG reader gives, whatever filters and chunk splits the writer chose.
 TEST_F(IconReader, PngFramesDecodeAsQtDecodesThem)

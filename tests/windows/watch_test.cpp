@@ -19,6 +19,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -433,3 +437,42 @@ TEST_F(Watch, AChangeBeforeTheWatchOfADirectoryJustEnteredIsInPlaceIsShown)
         EXPECT_TRUE(waitUntil([&] { return c.shown() && form.enabled() && !form.ShownDirWatch.pending(); }));
     }
 }
+
+// Icons written in the moment their directory is entered bear the stamp of the moment the
+// page reads them (stamps from the future stand for that here): once the watch is in place
+// they are looked at again and, being what was read, are neither told nor read again.
+TEST_F(Watch, IconsStampedAsTheirPageIsReadAreNotToldAsWrittenAfterwards)
+{
+    open(fileNames(1));
+    const QString next = dir.path() + "/next";
+    ASSERT_TRUE(QDir().mkpath(next));
+    writeIcons(next, fileNames(3));
+    const timespec later{::time(nullptr) + 3600, 0};
+    const timespec times[2] = {later, later};
+    for (const QString& name : QDir(next).entryList(QDir::Files))
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(next + "/" + name).constData(), times, 0), 0);
+    int reports = 0;
+    QSet<QString> written;
+    const auto change = form.ShownDirWatch.onChange;
+    form.ShownDirWatch.onChange = [&, change] {
+        ++reports;
+        written += form.ShownDirWatch.takeWrittenFiles();
+        change();
+    };
+    {
+        WatchHeld held(form, next);
+        form.DirList.setPath(next);
+        settle();
+        ASSERT_EQ(form.FileList.path(), next);
+        ASSERT_EQ(pageNames(), fileNames(3));
+        ASSERT_TRUE(form.ShownDirWatch.adding());
+    }
+    // A change found by the second look is pending from then on, until it is reported.
+    ASSERT_TRUE(waitUntil([&] {
+        return !form.ShownDirWatch.adding() && !form.ShownDirWatch.lookingAgain() && !form.ShownDirWatch.pending();
+    }));
+    settle();
+    EXPECT_EQ(written, QSet<QString>{});
+    EXPECT_EQ(reports, 0);
+}
+

@@ -182,7 +182,8 @@ protected:
 // since its read began (stamped at or after then) may have been written after it was read.
 struct DirectoryWatch::Check : work::Task, std::enable_shared_from_this<DirectoryWatch::Check> {
     QByteArray dir;
-    QStringList names;
+    QHash<QString, quint64> files;  // the names read, with the fingerprints of what was read
+    std::function<quint64(const QByteArray& path)> fingerprintOf;
     qint64 sinceNs = 0;
     DirectoryWatch* owner = nullptr;  // the user-interface thread's
 
@@ -193,15 +194,20 @@ protected:
     void run() override
     {
         QStringList found;
-        for (const QString& name : names) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
             struct stat st {};
-            const QByteArray path = dir + '/' + nameToBytes(name);
+            const QByteArray path = dir + '/' + nameToBytes(it.key());
             if (::stat(path.constData(), &st) != 0)
                 continue;  // gone: the listing tells
             const qint64 ns = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
                                        qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-            if (ns >= sinceNs)
-                found << name;
+            if (ns < sinceNs)
+                continue;
+            // Stamped in the tick the reads began, or later: written before or after it was
+            // read. The same bytes as were read mean before.
+            if (it.value() != 0 && fingerprintOf && fingerprintOf(path) == it.value())
+                continue;
+            found << it.key();
         }
         {
             std::lock_guard lock(mutex);
@@ -602,23 +608,27 @@ bool DirectoryWatch::awaitWatches(std::chrono::milliseconds bound)
     return startReading().watched;
 }
 
-void DirectoryWatch::readBeforeWatching(const Reading& reading, const QStringList& names)
+void DirectoryWatch::readBeforeWatching(const Reading& reading, const QStringList& names, const QList<quint64>& contents)
 {
     if (reading.watched || names.isEmpty() || mode_ != Mode::Events)
         return;
+    QHash<QString, quint64> files;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        files.insert(names[i], i < contents.size() ? contents[i] : 0);
     if (adding_) {
         readEarlyNs_ = readEarly_.isEmpty() ? reading.sinceNs : std::min(readEarlyNs_, reading.sinceNs);
-        readEarly_ += names;
+        readEarly_.insert(files);  // a file read again is compared with what was read last
     } else if (dirWd_ >= 0) {
-        check(names, reading.sinceNs);  // the watches came while they were read
+        check(std::move(files), reading.sinceNs);  // the watches came while they were read
     }
 }
 
-void DirectoryWatch::check(QStringList names, qint64 sinceNs)
+void DirectoryWatch::check(QHash<QString, quint64> files, qint64 sinceNs)
 {
     auto c = std::make_shared<Check>();
     c->dir = nameToBytes(path_);
-    c->names = std::move(names);
+    c->files = std::move(files);
+    c->fingerprintOf = fingerprintOf;
     c->sinceNs = sinceNs;
     c->owner = this;
     checks_.push_back(c);

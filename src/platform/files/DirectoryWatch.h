@@ -60,6 +60,8 @@ public:
     // The watches are being put in place on a worker (changes meanwhile are told once they
     // are).
     bool adding() const { return adding_ != nullptr; }
+    // Files read before the watches were in place are being looked at again (tests).
+    bool lookingAgain() const { return !checks_.empty() || !readEarly_.isEmpty(); }
     // How many additions of watches, of every DirectoryWatch, have not ended on their
     // worker yet (tests).
     static int addsUnderWay();
@@ -99,8 +101,14 @@ public:
     bool awaitWatches(std::chrono::milliseconds bound);
     // Files read since `reading` while it was not watched: once the watches are in place
     // they are looked at on a worker, and those changed since the reads began are reported
-    // as written (they may have been written after they were read).
-    void readBeforeWatching(const Reading& reading, const QStringList& names);
+    // as written (they may have been written after they were read). `contents` (empty, or
+    // one for each name) holds a fingerprint of the bytes each was read from, 0 where none
+    // is known: a file stamped since then whose bytes give the same fingerprint through
+    // `fingerprintOf` again was not written after it was read (the kernel's stamps are too
+    // coarse to tell), and is not reported.
+    void readBeforeWatching(const Reading& reading, const QStringList& names, const QList<quint64>& contents = {});
+    // Reads the fingerprint of the file a path names now (on a worker), 0 when it cannot.
+    std::function<quint64(const QByteArray& path)> fingerprintOf;
     // Whether the kernel told of `name` being written within the last StillMs.
     bool seenWritten(const QString& name) const;
     // Reports a change soon, as if the kernel had told one (the directory is known to
@@ -127,7 +135,7 @@ private:
     void pollTick();
     void unwatch();
     void land(const std::shared_ptr<Add>& add);
-    void check(QStringList names, qint64 sinceNs);
+    void check(QHash<QString, quint64> files, qint64 sinceNs);
     void checked(const std::shared_ptr<Check>& check);
     static void post(const std::shared_ptr<Add>& add);
 
@@ -136,7 +144,8 @@ private:
     std::shared_ptr<Instance> instance_;  // the inotify instance of this path
     std::shared_ptr<Add> adding_;         // the watches being put in place
     std::vector<std::shared_ptr<Check>> checks_;  // files read before, being looked at
-    QStringList readEarly_;               // read before the watches were in place
+    QHash<QString, quint64> readEarly_;   // read before the watches were in place, with
+                                          // what was read of each
     qint64 readEarlyNs_ = 0;              // since when
     int fd_ = -1, dirWd_ = -1, parentWd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;

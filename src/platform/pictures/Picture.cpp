@@ -32,7 +32,7 @@ Picture LoadPicture(const QString& path)
     rt::ico::Decoded d = page::decoded(path, &failure);
     if (!d)
         throw Error(d.error, failure);
-    return Picture(std::move(d.image), std::move(d.frames));
+    return Picture(std::move(d.image), std::move(d.frames), d.content);
 }
 
 } // namespace rt

@@ -11,8 +11,8 @@ namespace rt {
 class Picture {
 public:
     Picture() = default;
-    explicit Picture(QImage image, QList<ico::FrameInfo> frames = {})
-        : image_(std::move(image)), frames_(std::move(frames)) {}
+    explicit Picture(QImage image, QList<ico::FrameInfo> frames = {}, quint64 content = 0)
+        : image_(std::move(image)), frames_(std::move(frames)), content_(content) {}
     bool isNull() const { return image_.isNull(); }
     const QImage& image() const { return image_; }
 
@@ -22,6 +22,9 @@ public:
     const QList<ico::FrameInfo>& frames() const { return frames_; }
     // The same in one line: "32×32 32-bit · 16×16 8-bit · 256×256 PNG".
     QString framesText() const { return ico::describeFrames(frames_); }
+    // The fingerprint of the bytes it was read from (ico::contentFingerprint), when the file
+    // was read whole; 0 when not known.
+    quint64 content() const { return content_; }
 
     // A stored icon of the program, from its embedded resources (":/icons/...").
     static Picture fromResource(const QString& resourcePath);
@@ -29,6 +32,7 @@ public:
 private:
     QImage image_;
     QList<ico::FrameInfo> frames_;
+    quint64 content_ = 0;
 };
 
 // Loads the picture of an .ico file. When it cannot, it throws rt::Error whose reason()

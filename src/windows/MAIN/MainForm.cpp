@@ -1,5 +1,6 @@
 #include "windows/MAIN/MainForm.h"
 
+#include "ico/IconReader.h"
 #include "platform/base/Colors.h"
 #include "platform/forms/HeldInput.h"
 #include "platform/pictures/StoredIcons.h"
@@ -137,5 +138,6 @@ void MainForm::connect()
     QuitBtn.onClick = [this] { QuitBtn_Click(); };
 
     ShownDirWatch.onChange = [this] { ShownDir_Change(); };
+    ShownDirWatch.fingerprintOf = [](const QByteArray& path) { return rt::ico::fileFingerprint(path); };
     setAcceptFileDrops(true);
 }

@@ -9,8 +9,12 @@
 #include "platform/forms/Events.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
+
+// Long enough for the watches of a usual directory, on a worker, to be in place.
+constexpr std::chrono::milliseconds WatchWait{5};
 
 // Columns of `rows` cells that `count` files fill, the last one perhaps in part.
 int columnsNeeded(int count, int rows)
@@ -68,17 +72,22 @@ void MainForm::loadPage(int first, int n)
     IconEntries.assign(static_cast<size_t>(n), IconEntry{});
     for (int i = 0; i < n; ++i)
         IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
-    // On a local disk the page is read once the kernel tells of every file written, so that
-    // a file written meanwhile is read again. A file read before that (on a network volume,
-    // or when the watches did not come in time) is looked at again once they are there.
-    ShownDirWatch.awaitWatches(rt::fs::AnswerWait);
+    // The watches of a usual directory are in place within a moment, and its page is read
+    // after them: the kernel tells of every file written since. Those of a huge directory
+    // (the kernel walks all its entries) or on a network volume are not waited for: the
+    // files read before they are in place are looked at again then, and those whose bytes
+    // changed since they were read are read again.
+    ShownDirWatch.awaitWatches(WatchWait);
     const rt::DirectoryWatch::Reading reading = ShownDirWatch.startReading();
     GRID_Load(IconEntries);
     if (!reading.watched) {
         QStringList names;
-        for (int i = 0; i < n; ++i)
+        QList<quint64> contents;
+        for (int i = 0; i < n; ++i) {
             names << FileList.list(first + i);
-        ShownDirWatch.readBeforeWatching(reading, names);
+            contents << IconImage[i].picture().content();
+        }
+        ShownDirWatch.readBeforeWatching(reading, names, contents);
     }
     // Files that failed while still being written are judged once they are still.
     ShownDirWatch.recheckWhenStill(GRID_UnsettledFiles());

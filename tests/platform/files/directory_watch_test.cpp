@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -390,6 +391,73 @@ void clockPast(const QString& path)
     }
 }
 } // namespace
+
+// The kernel's stamps cannot tell a file written just before it was read from one written
+// just after; the bytes can. Stamps from the future stand for "the same tick".
+TEST(DirectoryWatch, AFileStampedSinceItWasReadIsToldOnlyWhenItsBytesAreNotWhatWasRead)
+{
+    QTemporaryDir root;
+    const QString d = root.path();
+    const auto fingerprint = [](const QByteArray& path) -> quint64 {
+        QFile f(QFile::decodeName(path));
+        return f.open(QIODevice::ReadOnly) ? (quint64(1) << 63) | qHash(f.readAll()) : 0;
+    };
+    struct Case {
+        const char* name;
+        bool stampedSince;
+        std::optional<QByteArray> read;  // what the page read; nullopt: not known
+        bool told;
+    };
+    const Case cases[] = {
+        {"same.ico", true, QByteArray("same"), false},
+        {"other.ico", true, QByteArray("what was there before"), true},
+        {"unknown.ico", true, std::nullopt, true},
+        {"old.ico", false, QByteArray("what was there before"), false},
+    };
+    for (const Case& k : cases)
+        writeFile(d + "/" + k.name, k.name == QByteArray("same.ico") ? "same" : k.name);
+    const timespec later{::time(nullptr) + 3600, 0};
+    for (const Case& k : cases) {
+        if (!k.stampedSince)
+            continue;
+        const timespec times[2] = {later, later};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(d + "/" + k.name).constData(), times, 0), 0);
+    }
+    clockPast(d + "/old.ico");
+    rt::DirectoryWatch watch([] { return false; });
+    watch.fingerprintOf = fingerprint;
+    int reports = 0;
+    QSet<QString> written;
+    watch.onChange = [&] {
+        ++reports;
+        written += watch.takeWrittenFiles();
+    };
+    {
+        ServerStopped stopped(d);
+        watch.setPath(d);
+        const rt::DirectoryWatch::Reading reading = watch.startReading();
+        EXPECT_FALSE(reading.watched);
+        QStringList names;
+        QList<quint64> contents;
+        for (const Case& k : cases) {
+            names << k.name;
+            if (!k.read) {
+                contents << 0;
+                continue;
+            }
+            QTemporaryDir other;
+            writeFile(other.path() + "/f", *k.read);
+            contents << fingerprint(QFile::encodeName(other.path() + "/f"));
+        }
+        watch.readBeforeWatching(reading, names, contents);
+    }
+    ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending() && !watch.adding(); }));
+    QSet<QString> told;
+    for (const Case& k : cases)
+        if (k.told)
+            told << k.name;
+    EXPECT_EQ(written, told);
+}
 
 TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsToldAsWritten)
 {
