@@ -356,18 +356,14 @@ TEST_F(Watch, TheShownDirectoryRemovedShowsTheNearestOneLeft)
 }
 
 namespace {
-// Holds the watch's addition for `dir` once the file list has taken it as its path (the
-// questions that enter and list it go by), until opened.
+// Holds the putting in place of the watches of `dir` (the questions that enter and list it
+// go by), until opened.
 class WatchHeld {
 public:
-    WatchHeld(MainForm& form, const QString& dir) : form_(form), previous_(form.FileList.onPathChange)
+    explicit WatchHeld(const QString& dir)
     {
-        form.FileList.onPathChange = [this] {
-            state_->holding = true;
-            previous_();
-        };
-        rt::seams().beforeFileSystemCall = [s = state_, dir](const QString& path) {
-            if (path != dir || !s->holding)
+        rt::seams().beforeWatching = [s = state_, dir](const QString& path) {
+            if (path != dir)
                 return;
             std::unique_lock lock(s->mutex);
             s->opened.wait(lock, [&] { return s->open; });
@@ -376,8 +372,7 @@ public:
     ~WatchHeld()
     {
         open();
-        rt::seams().beforeFileSystemCall = nullptr;
-        form_.FileList.onPathChange = previous_;
+        rt::seams().beforeWatching = nullptr;
     }
     void open()
     {
@@ -388,13 +383,10 @@ public:
 
 private:
     struct State {
-        std::atomic<bool> holding{false};
         std::mutex mutex;
         std::condition_variable opened;
         bool open = false;
     };
-    MainForm& form_;
-    const std::function<void()> previous_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 } // namespace
@@ -425,7 +417,7 @@ TEST_F(Watch, AChangeBeforeTheWatchOfADirectoryJustEnteredIsInPlaceIsShown)
         ASSERT_TRUE(QDir().mkpath(next));
         writeIcons(next, fileNames(3));
         {
-            WatchHeld held(form, next);
+            WatchHeld held(next);
             form.DirList.setPath(next);
             settle();
             ASSERT_EQ(form.FileList.path(), next);
@@ -460,7 +452,7 @@ TEST_F(Watch, IconsStampedAsTheirPageIsReadAreNotToldAsWrittenAfterwards)
         change();
     };
     {
-        WatchHeld held(form, next);
+        WatchHeld held(next);
         form.DirList.setPath(next);
         settle();
         ASSERT_EQ(form.FileList.path(), next);

@@ -48,6 +48,10 @@ struct Seams {
     // look at a directory, a listing, a change of directory): a volume that is slow or does
     // not answer. Copied when the question is asked.
     std::function<void(const QString& path)> beforeFileSystemCall;
+    // Runs on a worker thread just before the watches of the directory `path` are put in
+    // place (the kernel walks its entries then): a directory slow to watch. Copied when the
+    // watching begins.
+    std::function<void(const QString& path)> beforeWatching;
 };
 Seams& seams();
 void resetSeams();

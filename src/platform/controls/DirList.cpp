@@ -200,6 +200,8 @@ void DirList::setPath(const QString& path)
     // Read afresh before the list changes (this is the first list of a directory change;
     // the file list shares it): a directory whose listing does not come in time is not
     // entered.
+    if (onEntering)
+        onEntering(target);
     std::shared_ptr<const DirListing> listing = sharedListing(target, true);
     if (listing->error == ETIMEDOUT)
         throw Error(notAnsweringReason(target));

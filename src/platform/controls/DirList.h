@@ -39,6 +39,8 @@ public:
     // Where the entry in row `row` of the list widget begins: its indent, in pixels.
     int entryIndentPx(int row) const;
     std::function<void()> onChange;
+    // Called with the directory about to be read and entered, just before it is read.
+    std::function<void(const QString& dir)> onEntering;
 
 private:
     void fill(const std::shared_ptr<const DirListing>& listing);

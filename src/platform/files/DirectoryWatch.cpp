@@ -121,7 +121,7 @@ struct DirectoryWatch::Add : work::Task, std::enable_shared_from_this<DirectoryW
     QString dirPath;
     QByteArray dir, parent;               // parent empty: not watched
     bool addDir = false;
-    std::function<void(const QString&)> before;  // the seam, copied when asked
+    std::function<void(const QString&)> before, beforeWatching;  // the seams, copied when asked
     // The user-interface thread's.
     DirectoryWatch* owner = nullptr;
     std::optional<Look> atPath;  // the look when the path was set; none when it did not answer
@@ -139,6 +139,8 @@ protected:
     {
         if (before)
             before(dirPath);
+        if (beforeWatching)
+            beforeWatching(dirPath);
         // Written here, read by the user-interface thread once `finished` says so.
         if (lookFirst)
             atPath = lookAt(dir);
@@ -245,6 +247,19 @@ protected:
 };
 } // namespace
 
+namespace {
+std::vector<int> abandon(DirectoryWatch::Add& add)
+{
+    std::lock_guard lock(add.mutex);
+    add.abandoned = true;
+    add.owner = nullptr;
+    // An answer already given and not yet taken: its watches are the instance's.
+    if (add.finished)
+        return {add.dirWd, add.parentWd};
+    return {};
+}
+} // namespace
+
 int DirectoryWatch::addsUnderWay() { return addsUnderWayCount.load(); }
 
 void DirectoryWatch::post(const std::shared_ptr<Add>& add)
@@ -284,20 +299,21 @@ DirectoryWatch::DirectoryWatch(std::function<bool()> mustWait)
 
 DirectoryWatch::~DirectoryWatch()
 {
+    dropPrepared();
     unwatch();
 }
+
+namespace {
+// Lets an addition of watches go: the worker removes them itself if it has not finished,
+// else those it gave are returned for the caller to remove.
+std::vector<int> abandon(DirectoryWatch::Add& add);
+} // namespace
 
 void DirectoryWatch::unwatch()
 {
     std::vector<int> wds;
-    if (adding_) {
-        std::lock_guard lock(adding_->mutex);
-        adding_->abandoned = true;
-        adding_->owner = nullptr;
-        // An answer already given and not yet taken: its watches are this instance's.
-        if (adding_->finished)
-            wds = {adding_->dirWd, adding_->parentWd};
-    }
+    if (adding_)
+        wds = abandon(*adding_);
     adding_.reset();
     for (const std::shared_ptr<Check>& c : checks_)
         c->owner = nullptr;
@@ -317,11 +333,21 @@ void DirectoryWatch::unwatch()
 void DirectoryWatch::setPath(const QString& dir)
 {
     if (dir == path_) {
+        dropPrepared();
         rewatch();
         return;
     }
     unwatch();
     path_ = dir;
+    if (prepared_ && prepared_->dirPath == dir && mode_ != Mode::Polling) {
+        // Taken over: its instance becomes this path's, and its answer, if already given,
+        // is taken at once.
+        adding_ = std::exchange(prepared_, nullptr);
+        instance_ = std::exchange(preparedInstance_, nullptr);
+        fd_ = adding_->fd;
+        adding_->owner = this;
+    }
+    dropPrepared();
     pending_ = held_ = selfMoved_ = false;
     moveCookie_ = 0;
     movedTo_.clear();
@@ -333,6 +359,31 @@ void DirectoryWatch::setPath(const QString& dir)
     still_->stop();
     polling_.reset();
     rewatch();
+    if (adding_)
+        land(adding_);  // nothing unless it has finished
+}
+
+void DirectoryWatch::prepare(const QString& dir)
+{
+    dropPrepared();
+    if (dir.isEmpty() || dir == path_ || mode_ == Mode::Polling)
+        return;
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0)
+        return;  // setPath finds out for itself
+    preparedInstance_ = std::make_shared<Instance>(fd);
+    prepared_ = startAdding(dir, preparedInstance_, fd, true, dir != QStringLiteral("/"));
+}
+
+void DirectoryWatch::dropPrepared()
+{
+    if (!prepared_)
+        return;
+    std::vector<int> wds = abandon(*prepared_);
+    std::erase_if(wds, [](int wd) { return wd < 0; });
+    std::shared_ptr<Instance> instance = std::exchange(preparedInstance_, nullptr);
+    prepared_.reset();
+    work::callPool().submit(std::make_shared<Retire>(std::move(instance), std::move(wds)));
 }
 
 void DirectoryWatch::rewatch()
@@ -362,39 +413,41 @@ void DirectoryWatch::rewatch()
     // The directory's name in its parent too, so that its rename is known by the new name.
     if (adding_ || (dirWd_ >= 0 && (parentWd_ >= 0 || root)))
         return;
+    adding_ = startAdding(path_, instance_, fd_, dirWd_ < 0, parentWd_ < 0 && !root);
+    adding_->owner = this;
+}
+
+std::shared_ptr<DirectoryWatch::Add> DirectoryWatch::startAdding(const QString& dir,
+                                                                 const std::shared_ptr<Instance>& instance, int fd,
+                                                                 bool addDir, bool addParent)
+{
     // The directory as it is now, before its listing: once the watches are in place it is
-    // looked at again, and what changed in between is reported. A look at a network or
-    // FUSE directory waits a bounded time; none at all counts as a change.
-    const QString dir = path_;
+    // looked at again, and what changed in between is reported. On a network or FUSE file
+    // system the first look is the worker's, made before it adds the watches: the page's
+    // reads need not wait for that round trip; none at all counts as a change.
     const QByteArray native = nameToBytes(dir);
-    const std::shared_ptr<Instance> instance = instance_;
-    // On a network or FUSE file system the first look is the worker's, made before it adds
-    // the watches: the page's reads need not wait for that round trip.
     const bool local = mounts::onLocalFileSystem(dir);
-    const std::optional<Look> atPath = local ? std::optional(lookAt(native)) : std::nullopt;
-    if (path_ != dir || instance_ != instance || adding_)
-        return;  // the path was set anew meanwhile
     auto add = std::make_shared<Add>();
-    add->instance = instance_;
-    add->fd = fd_;
+    add->instance = instance;
+    add->fd = fd;
     add->dirPath = dir;
     add->dir = native;
-    add->addDir = dirWd_ < 0;
-    if (parentWd_ < 0 && !root)
+    add->addDir = addDir;
+    if (addParent)
         add->parent = nameToBytes(paths::parentOf(dir));
     add->before = seams().beforeFileSystemCall;
-    add->owner = this;
-    add->atPath = atPath;
+    add->beforeWatching = seams().beforeWatching;
+    add->atPath = local ? std::optional(lookAt(native)) : std::nullopt;
     add->lookFirst = !local;
-    adding_ = add;
     ++addsUnderWayCount;
     // Adding a watch walks every entry of the directory the kernel holds (and on a network
     // or FUSE file system may never return): never on the user-interface thread, nor on a
     // pool thread another task waits for.
     work::submitSpare(add);
+    return add;
 }
 
-void DirectoryWatch::land(const std::shared_ptr<Add>& add)
+void DirectoryWatch::land(std::shared_ptr<Add> add)
 {
     if (add != adding_)
         return;

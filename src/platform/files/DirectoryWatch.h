@@ -51,6 +51,11 @@ public:
     // being put in place. The same path again looks whether the directory can be watched
     // again (it was removed and made anew). Call it before the directory is listed.
     void setPath(const QString& dir);
+    // The directory about to be entered, before it is listed: its watches begin to be put
+    // in place now, so that the kernel's walk of its entries runs beside the listing. A
+    // setPath of the same directory takes them over; another path, or another call, lets
+    // them go.
+    void prepare(const QString& dir);
     QString path() const { return path_; }
     // A change was seen and not reported yet.
     bool pending() const { return pending_; }
@@ -134,7 +139,10 @@ private:
     void startPolling(int error);
     void pollTick();
     void unwatch();
-    void land(const std::shared_ptr<Add>& add);
+    void land(std::shared_ptr<Add> add);  // by value: it may be adding_ itself
+    std::shared_ptr<Add> startAdding(const QString& dir, const std::shared_ptr<Instance>& instance, int fd,
+                                     bool addDir, bool addParent);
+    void dropPrepared();
     void check(QHash<QString, quint64> files, qint64 sinceNs);
     void checked(const std::shared_ptr<Check>& check);
     static void post(const std::shared_ptr<Add>& add);
@@ -143,6 +151,8 @@ private:
     QString path_;
     std::shared_ptr<Instance> instance_;  // the inotify instance of this path
     std::shared_ptr<Add> adding_;         // the watches being put in place
+    std::shared_ptr<Add> prepared_;       // those of the directory about to be entered,
+    std::shared_ptr<Instance> preparedInstance_;  // in an instance of their own
     std::vector<std::shared_ptr<Check>> checks_;  // files read before, being looked at
     QHash<QString, quint64> readEarly_;   // read before the watches were in place, with
                                           // what was read of each

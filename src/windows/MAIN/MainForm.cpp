@@ -122,6 +122,9 @@ void MainForm::connect()
 {
     DriveList.onChange = [this] { DriveList_Change(); };
     DirList.onChange = [this] { DirList_Change(); };
+    // The watch of a directory begins while it is listed: on a huge one the kernel's walk of
+    // its entries then costs the first page nothing.
+    DirList.onEntering = [this](const QString& dir) { ShownDirWatch.prepare(dir); };
     DirList.onKeyPress = [this](int ascii) { DirList_KeyPress(ascii); };
     FileList.onPathChange = [this] { FileList_PathChange(); };
     FileNamePicture.onPaint = [this] { FileNamePicture_Paint(); };

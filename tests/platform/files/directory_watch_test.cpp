@@ -321,6 +321,57 @@ TEST(DirectoryWatch, APathLeftBeforeItsWatchesAreInPlaceLeavesNoWatchBehind)
     ASSERT_TRUE(waitUntil([&] { return reports == 1 && !watch.pending(); }));
 }
 
+// Watches begun for a directory about to be entered are the ones it gets when it is: a
+// change while they were being put in place is told; watches begun for a directory that is
+// not entered after all go.
+TEST(DirectoryWatch, WatchesBegunBeforeADirectoryIsEnteredAreTakenOverOrLetGo)
+{
+    struct Case {
+        const char* what;
+        QStringList prepared;  // in this order, then the path is set to b
+        bool changeDuringAdd;
+    };
+    const Case cases[] = {
+        {"b prepared", {"b"}, true},
+        {"a prepared, b entered", {"a"}, false},
+        {"a then b prepared", {"a", "b"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir root;
+        const QString a = root.path() + "/a", b = root.path() + "/b";
+        ASSERT_TRUE(QDir().mkdir(a));
+        ASSERT_TRUE(QDir().mkdir(b));
+        rt::DirectoryWatch watch([] { return false; });
+        int reports = 0;
+        watch.onChange = [&] { ++reports; };
+        {
+            ServerStopped stopped(b);
+            for (const QString& name : c.prepared)
+                watch.prepare(root.path() + "/" + name);
+            if (c.changeDuringAdd)
+                writeFile(b + "/early.ico", "x");
+            watch.setPath(b);
+            EXPECT_TRUE(watch.adding());
+        }
+        ASSERT_TRUE(waitUntil([&] { return !watch.adding() && rt::DirectoryWatch::addsUnderWay() == 0; }));
+        if (c.changeDuringAdd) {
+            ASSERT_TRUE(waitUntil([&] { return reports == 1 && !watch.pending(); }));
+        }
+        ASSERT_TRUE(waitUntil([&] { return watchesOn(a) == 0; }));
+        EXPECT_EQ(watchesOn(b), 1);
+        EXPECT_EQ(watchesOn(root.path()), 1);
+        QTest::qWait(2 * rt::DirectoryWatch::LatestMs);
+        const int before = reports;
+        EXPECT_EQ(before, c.changeDuringAdd ? 1 : 0);
+        writeFile(a + "/x.ico", "x");
+        writeFile(b + "/y.ico", "y");
+        ASSERT_TRUE(waitUntil([&] { return reports == before + 1 && !watch.pending(); }));
+        QTest::qWait(2 * rt::DirectoryWatch::LatestMs);
+        EXPECT_EQ(reports, before + 1);
+    }
+}
+
 TEST(DirectoryWatch, ThePreviousPathsWatchesGoWhenTheNextOnesAreAsked)
 {
     QTemporaryDir root;
