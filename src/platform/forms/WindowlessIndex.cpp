@@ -6,7 +6,9 @@
 
 namespace rt {
 namespace {
-constexpr int TileShift = 6;  // tiles of 64 x 64 pixels
+// Tiles of 128 x 128 pixels: a grid page's cells touch one or two each, a tile holds a
+// dozen or so, and the page needs a hundred-odd tiles rather than several hundred.
+constexpr int TileShift = 7;
 
 quint64 tileKey(int tx, int ty)
 {
