@@ -52,8 +52,7 @@ QWidget* Control::widgetParentIn(Canvas* container)
 void Control::attach(QWidget* w)
 {
     registry().insert(w, this);
-    attachedKey_ = w;
-    auto* filter = new ControlEvents(this);
+    auto* filter = new ControlEvents(this, w);
     filter->setParent(w);
     w->installEventFilter(filter);
     events_ = filter;
@@ -63,9 +62,8 @@ void Control::attach(QWidget* w)
 
 void Control::detach()
 {
-    if (attachedKey_)
-        registry().remove(attachedKey_);
-    attachedKey_ = nullptr;
+    if (events_)
+        registry().remove(events_->widget());
     delete events_;
     events_ = nullptr;
 }

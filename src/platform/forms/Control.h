@@ -10,6 +10,7 @@ class QWidget;
 namespace rt {
 
 class Canvas;
+class ControlEvents;
 class Form;
 
 // Base of every control: a name, a place in its container (twips), visibility, enabling,
@@ -118,8 +119,7 @@ private:
     Canvas* container_;
     QString name_;
     std::unique_ptr<Texts> texts_;
-    const QWidget* attachedKey_ = nullptr;
-    QObject* events_ = nullptr;
+    ControlEvents* events_ = nullptr;  // of its widget, once attached
     int tabIndex_ = -1;
     bool visible_ = true, enabled_ = true, tabStop_ = true;
     bool accessibleHidden_ = false;
