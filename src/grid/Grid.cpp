@@ -12,8 +12,11 @@
 #include "platform/controls/PictureControls.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -76,6 +79,39 @@ std::vector<bool> listedRegularOf(const std::vector<IconEntry>& entries)
     return regular;
 }
 
+// What a cell's tip, name and description are made of, from its last load, besides its file
+// (what dragging it carries) and its picture: its place among the directory's icons then,
+// and why its file could not be shown. The texts are made when asked for, from these.
+struct CellFacts {
+    struct Place {
+        int position = -1;  // none: never loaded, no texts
+        int fileCount = 0;
+    };
+    std::vector<Place> places;     // by cell
+    QHash<int, QString> failures;  // by cell, of the cells whose file could not be shown
+};
+std::shared_ptr<CellFacts> Facts = std::make_shared<CellFacts>();
+
+QString cellText(const CellFacts& facts, const rt::Image& cell, int index, rt::ImageText text)
+{
+    const size_t at = static_cast<size_t>(index);
+    if (at >= facts.places.size() || facts.places[at].position < 0)
+        return QString();
+    const QString name = GRID_FileNameOf(cell.dragFile());
+    const auto failure = facts.failures.constFind(index);
+    const bool failed = failure != facts.failures.constEnd();
+    switch (text) {
+    case rt::ImageText::ToolTip:
+        return failed ? GRID_BadCellTip(name, *failure) : GRID_GoodCellTip(name, cell.picture());
+    case rt::ImageText::AccessibleName:
+        return name;
+    case rt::ImageText::AccessibleDescription:
+        return GRID_CellDescription(facts.places[at].position, facts.places[at].fileCount,
+                                    pictureDetail(cell.picture(), failed ? *failure : QString()));
+    }
+    return QString();
+}
+
 } // namespace
 
 void GRID_Init(const GridSurface& surface)
@@ -83,6 +119,11 @@ void GRID_Init(const GridSurface& surface)
     Surface = surface;
     // The cells are what a screen reader walks: the items of a list.
     Surface.IconPicture->setItemList(true);
+    // Each window's cells read the facts of their own loads.
+    Facts = std::make_shared<CellFacts>();
+    Surface.IconImage->setTextSource([facts = Facts](const rt::Image& cell, int index, rt::ImageText text) {
+        return cellText(*facts, cell, index, text);
+    });
     CellCount = 1;
     SelectedCell = -1;
     GridHasFocus = false;
@@ -163,32 +204,47 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         // to its frames; the cells still come one by one, each with its own picture.
         rt::FramePacer pacer(*Surface.IconPicture);
         rt::PageLoad page(fileNamesOf(entries), listedRegularOf(entries));
+        Facts->places.resize(static_cast<size_t>(CellCount));
         for (int i = 0; i < n; ++i) {
             rt::Image& cell = (*Surface.IconImage)[i];
             const CellPos pos = GRID_CellPos(i);
             const QString& file = entries[i].FileName;
             const QString name = GRID_FileNameOf(file);
             cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
+            rt::Picture picture;
+            bool failed = false;
             QString failure;
-            cell.setDragFile(file);
+            rt::ErrorKind kind = rt::ErrorKind::Failed;
             try {
-                const rt::Picture picture = rt::LoadPicture(file);
-                cell.setPicture(picture);
-                cell.setToolTip(GRID_GoodCellTip(name, picture));
-                BFL_Forget(name);
+                picture = rt::LoadPicture(file);
             } catch (const rt::Error& e) {
-                cell.setPicture(Surface.LoadErrorIconImage->picture());
-                cell.setToolTip(GRID_BadCellTip(name, e.reason()));
+                failed = true;
                 failure = e.reason();
+                kind = e.kind();
+            }
+            // The cell's texts are made of its file, its picture and these facts: all change
+            // at once, after the read (which runs events) and before a screen reader is told.
+            const rt::WindowlessControl::HeardTexts before = cell.heardTexts();
+            cell.setDragFile(file);
+            cell.setPicture(failed ? Surface.LoadErrorIconImage->picture() : picture);
+            Facts->places[static_cast<size_t>(i)] = {entries[i].FilePosition, files};
+            if (failed)
+                Facts->failures.insert(i, failure);
+            else
+                Facts->failures.remove(i);
+            cell.accessibleTextsChanged(before);
+            if (!failed) {
+                BFL_Forget(name);
+            } else {
                 // A file removed since the listing is dropped by the next reload, and one
                 // still being written is looked at again once still: neither is bad yet. One
                 // whose volume did not answer is not known to be bad either: its cell says why
                 // it shows no picture, and no window reports it.
-                const bool growing = e.kind() == rt::ErrorKind::Unsettled && Surface.beingWritten &&
+                const bool growing = kind == rt::ErrorKind::Unsettled && Surface.beingWritten &&
                                      Surface.beingWritten(name);
-                if (e.kind() == rt::ErrorKind::NoAnswer) {
+                if (kind == rt::ErrorKind::NoAnswer) {
                     // Told by its cell alone.
-                } else if (e.kind() == rt::ErrorKind::Vanished || growing) {
+                } else if (kind == rt::ErrorKind::Vanished || growing) {
                     BFL_Forget(name);
                     (growing ? Unsettled : Vanished) << name;
                 } else {
@@ -196,11 +252,9 @@ void GRID_Load(const std::vector<IconEntry>& entries)
                     // name (the list string's own end mark among them) is written as its
                     // escape. Bytes that are not text stay, so that two such names stay two.
                     bad += (rt::hasControlCharacters(name) ? rt::shownName(name) : name) + LST_NameEnd;
-                    reasons << e.reason();
+                    reasons << failure;
                 }
             }
-            cell.setAccessibleName(name);
-            cell.setAccessibleDescription(GRID_CellDescription(entries[i].FilePosition, files, pictureDetail(cell.picture(), failure)));
             cell.setVisible(true);
             rt::DoEvents();
         }

@@ -328,6 +328,7 @@ void install()
         QAccessible::installFactory(factory);
         AccessHooks& hooks = accessHooks();
         hooks.textChanged = &textChanged;
+        hooks.listens = &listens;
         hooks.currentChanged = &currentChanged;
         hooks.focusEntered = &focusEntered;
         hooks.forget = &forget;
@@ -336,9 +337,14 @@ void install()
     (void)installed;
 }
 
+bool listens(const WindowlessControl* control)
+{
+    return QAccessible::isActive() && registry().count(control);
+}
+
 void textChanged(WindowlessControl* control, bool name)
 {
-    if (!QAccessible::isActive() || !registry().count(control))
+    if (!listens(control))
         return;
     raise(windowlessInterface(control), name ? QAccessible::NameChanged : QAccessible::DescriptionChanged);
 }

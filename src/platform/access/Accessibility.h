@@ -17,6 +17,8 @@ void install();
 
 // A windowless control's name (or its description) changed.
 void textChanged(WindowlessControl* control, bool name);
+// Whether textChanged would tell anyone of the control now.
+bool listens(const WindowlessControl* control);
 // The current item of a list canvas moved from `was` to `now` (either may be null).
 void currentChanged(Canvas* list, WindowlessControl* was, WindowlessControl* now);
 // A list canvas took the keyboard focus: its current item is announced once Qt has

@@ -61,22 +61,50 @@ void Image::clicked()
         onClick();
 }
 
+// An element knows its array and its index: its clicks and texts go to the array's.
+class ImageArray::Element : public Image {
+public:
+    Element(ImageArray& array, int index) : Image(array.container_, array.name_), array_(array), index_(index) {}
+    void clicked() override
+    {
+        if (array_.onClick)
+            array_.onClick(index_);
+    }
+    QString toolTip() const override
+    {
+        return array_.textSource_ ? array_.textSource_(*this, index_, ImageText::ToolTip) : Image::toolTip();
+    }
+    QString accessibleName() const override
+    {
+        return array_.textSource_ ? array_.textSource_(*this, index_, ImageText::AccessibleName) : Image::accessibleName();
+    }
+    QString accessibleDescription() const override
+    {
+        return array_.textSource_ ? array_.textSource_(*this, index_, ImageText::AccessibleDescription)
+                                  : Image::accessibleDescription();
+    }
+
+private:
+    ImageArray& array_;
+    const int index_;
+};
+
 ImageArray::ImageArray(Canvas* container, QString name) : container_(container), name_(std::move(name))
 {
-    elements_.push_back(std::make_unique<Image>(container_, name_));
-    elements_[0]->onClick = [this] { if (onClick) onClick(0); };
+    elements_.push_back(std::make_unique<Element>(*this, 0));
 }
+
+ImageArray::~ImageArray() = default;
 
 void ImageArray::load(int index)
 {
     if (index != count())
         throw Error(QStringLiteral("Control array element %1 cannot be loaded").arg(index));
     const Image& first = *elements_[0];
-    auto element = std::make_unique<Image>(container_, name_);
+    auto element = std::make_unique<Element>(*this, index);
     element->setVisible(false);
     element->move(first.left(), first.top(), first.width(), first.height());
     element->setPicture(first.picture());
-    element->onClick = [this, index] { if (onClick) onClick(index); };
     elements_.push_back(std::move(element));
 }
 

@@ -42,17 +42,22 @@ public:
     void setPicture(const Picture& picture);
     void paint(QPainter& painter) const override;
     void clicked() override;
-    std::function<void()> onClick;
+    Callback<void()> onClick;
 
 private:
     Picture picture_;
 };
+
+// The texts an element of an image array has: its tip, and its name and description for
+// assistive technology.
+enum class ImageText { ToolTip, AccessibleName, AccessibleDescription };
 
 // An image control array: element 0 is part of the layout, further elements are created at
 // run time as hidden copies of it.
 class ImageArray {
 public:
     ImageArray(Canvas* container, QString name);
+    ~ImageArray();
     Image& operator[](int index) { return *elements_.at(static_cast<size_t>(index)); }
     const Image& operator[](int index) const { return *elements_.at(static_cast<size_t>(index)); }
     int count() const { return static_cast<int>(elements_.size()); }
@@ -60,9 +65,18 @@ public:
     void load(int index);
     std::function<void(int index)> onClick;
 
+    // Where the elements' texts come from once set: each is made when it is asked for (a
+    // tip about to show, a screen reader reading), from what the element shows then,
+    // instead of being kept for each of a thousand elements. A text given to an element
+    // itself is not read while a source is set.
+    using TextSource = std::function<QString(const Image& element, int index, ImageText text)>;
+    void setTextSource(TextSource source) { textSource_ = std::move(source); }
+
 private:
+    class Element;
     Canvas* container_;
     QString name_;
+    TextSource textSource_;
     std::vector<std::unique_ptr<Image>> elements_;
 };
 

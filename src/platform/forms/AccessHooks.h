@@ -9,6 +9,8 @@ class WindowlessControl;
 struct AccessHooks {
     // A windowless control's name (or its description) changed.
     void (*textChanged)(WindowlessControl* control, bool name) = nullptr;
+    // Whether a change of the control's name or description would be told to anyone now.
+    bool (*listens)(const WindowlessControl* control) = nullptr;
     // The current item of a list canvas moved from `was` to `now` (either may be null).
     void (*currentChanged)(Canvas* list, WindowlessControl* was, WindowlessControl* now) = nullptr;
     // A list canvas took the keyboard focus.

@@ -234,9 +234,9 @@ void Canvas::setCurrentItem(WindowlessControl* item)
         accessHooks().currentChanged(this, was, item);
 }
 
-void Canvas::windowlessMoved(WindowlessControl* control, const QRect& rectPx)
+void Canvas::windowlessMoved(WindowlessControl* control, const QRect& from, const QRect& to)
 {
-    windowlessIndex_.moved(control, rectPx);
+    windowlessIndex_.moved(control, from, to);
 }
 
 std::vector<WindowlessControl*> Canvas::windowlessIn(const QRect& rectPx) const

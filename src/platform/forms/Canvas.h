@@ -67,7 +67,7 @@ public:
     void addWindowless(WindowlessControl* control);
     void removeWindowless(WindowlessControl* control);
     // Called by a windowless child when its place in pixels of the client area changed.
-    void windowlessMoved(WindowlessControl* control, const QRect& rectPx);
+    void windowlessMoved(WindowlessControl* control, const QRect& from, const QRect& to);
     // The windowless children whose places touch `rectPx`, in creation order.
     std::vector<WindowlessControl*> windowlessIn(const QRect& rectPx) const;
     void invalidatePx(const QRect& rect);

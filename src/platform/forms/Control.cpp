@@ -52,8 +52,7 @@ QWidget* Control::widgetParentIn(Canvas* container)
 void Control::attach(QWidget* w)
 {
     registry().insert(w, this);
-    attachedKey_ = w;
-    auto* filter = new ControlEvents(this);
+    auto* filter = new ControlEvents(this, w);
     filter->setParent(w);
     w->installEventFilter(filter);
     events_ = filter;
@@ -63,26 +62,47 @@ void Control::attach(QWidget* w)
 
 void Control::detach()
 {
-    if (attachedKey_)
-        registry().remove(attachedKey_);
-    attachedKey_ = nullptr;
+    if (events_)
+        registry().remove(events_->widget());
     delete events_;
     events_ = nullptr;
 }
 
+Control::Texts& Control::texts()
+{
+    if (!texts_)
+        texts_ = std::make_unique<Texts>();
+    return *texts_;
+}
+
+QString Control::accessibleName() const
+{
+    return texts_ ? texts_->accessibleName : QString();
+}
+
+QString Control::accessibleDescription() const
+{
+    return texts_ ? texts_->accessibleDescription : QString();
+}
+
+QString Control::toolTip() const
+{
+    return texts_ ? texts_->toolTip : QString();
+}
+
 void Control::setAccessibleName(const QString& name)
 {
-    if (name == accessibleName_)
+    if (name == Control::accessibleName())
         return;
-    accessibleName_ = name;
+    texts().accessibleName = name;
     applyAccessibleText(true);
 }
 
 void Control::setAccessibleDescription(const QString& text)
 {
-    if (text == accessibleDescription_)
+    if (text == Control::accessibleDescription())
         return;
-    accessibleDescription_ = text;
+    texts().accessibleDescription = text;
     applyAccessibleText(false);
 }
 
@@ -92,9 +112,9 @@ void Control::applyAccessibleText(bool name)
     if (!w)
         return;
     if (name)
-        w->setAccessibleName(accessibleName_);
+        w->setAccessibleName(Control::accessibleName());
     else
-        w->setAccessibleDescription(accessibleDescription_);
+        w->setAccessibleDescription(Control::accessibleDescription());
 }
 
 void Control::setHeight(int twips)
@@ -136,7 +156,8 @@ void Control::applyVisible()
 
 void Control::setToolTip(const QString& text)
 {
-    toolTip_ = text;
+    if (texts_ || !text.isEmpty())
+        texts().toolTip = text;
     if (QWidget* w = widget())
         w->setToolTip(toolTipMarkup(text));
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include "platform/forms/Callback.h"
+
 #include <QString>
-#include <functional>
+#include <memory>
 
 class QObject;
 class QWidget;
@@ -8,6 +10,7 @@ class QWidget;
 namespace rt {
 
 class Canvas;
+class ControlEvents;
 class Form;
 
 // Base of every control: a name, a place in its container (twips), visibility, enabling,
@@ -55,8 +58,8 @@ public:
     bool hasFocus() const;
 
     // The tip shown while the pointer rests on the control, plain text as given; empty
-    // for none.
-    QString toolTip() const { return toolTip_; }
+    // for none. A control may make it when asked instead of keeping it.
+    virtual QString toolTip() const;
     void setToolTip(const QString& text);
 
     virtual QWidget* widget() const { return nullptr; }
@@ -71,18 +74,19 @@ public:
 
     // What assistive technology (a screen reader) says of the control: its name (empty:
     // what Qt derives, such as a button's caption) and a description; a hidden control is
-    // a decoration that says nothing another one does not say.
-    const QString& accessibleName() const { return accessibleName_; }
+    // a decoration that says nothing another one does not say. A control may make them
+    // when asked instead of keeping them.
+    virtual QString accessibleName() const;
     void setAccessibleName(const QString& name);
-    const QString& accessibleDescription() const { return accessibleDescription_; }
+    virtual QString accessibleDescription() const;
     void setAccessibleDescription(const QString& text);
     bool accessibleHidden() const { return accessibleHidden_; }
     void setAccessibleHidden(bool on) { accessibleHidden_ = on; }
 
-    std::function<void()> onGotFocus;
-    std::function<void()> onLostFocus;
-    std::function<void(int keyCode, int shift)> onKeyDown;
-    std::function<void(int ascii)> onKeyPress;
+    Callback<void()> onGotFocus;
+    Callback<void()> onLostFocus;
+    Callback<void(int keyCode, int shift)> onKeyDown;
+    Callback<void(int ascii)> onKeyPress;
 
     // The control a widget belongs to, or null.
     static Control* of(const QWidget* widget);
@@ -105,15 +109,20 @@ protected:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 
 private:
+    // The texts given to the control, made only when one is given: the grid's cells make
+    // theirs when asked, and a page holds a thousand of them.
+    struct Texts {
+        QString accessibleName, accessibleDescription, toolTip;
+    };
+    Texts& texts();
+
     Canvas* container_;
     QString name_;
-    QString accessibleName_, accessibleDescription_;
-    bool accessibleHidden_ = false;
-    QString toolTip_;
-    const QWidget* attachedKey_ = nullptr;
-    QObject* events_ = nullptr;
-    bool visible_ = true, enabled_ = true, tabStop_ = true;
+    std::unique_ptr<Texts> texts_;
+    ControlEvents* events_ = nullptr;  // of its widget, once attached
     int tabIndex_ = -1;
+    bool visible_ = true, enabled_ = true, tabStop_ = true;
+    bool accessibleHidden_ = false;
 };
 
 // A plain text as the rich text Qt's tips take, so that they show every character of it

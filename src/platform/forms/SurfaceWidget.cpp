@@ -28,12 +28,14 @@ QPoint SurfaceWidget::clientPoint(const QPointF& widgetPoint) const
 
 bool SurfaceWidget::event(QEvent* event)
 {
-    // A windowless child's tip, shown while the pointer stays on its place.
+    // A windowless child's tip, shown while the pointer stays on its place (made now: a
+    // cell of the grid keeps none).
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QPoint inset(canvas_->clientInset(), canvas_->clientInset());
-        if (WindowlessControl* hit = canvas_->windowlessAt(help->pos() - inset); hit && !hit->toolTip().isEmpty()) {
-            QToolTip::showText(help->globalPos(), toolTipMarkup(hit->toolTip()), this, hit->rectPx().translated(inset));
+        WindowlessControl* hit = canvas_->windowlessAt(help->pos() - inset);
+        if (const QString tip = hit ? hit->toolTip() : QString(); !tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), toolTipMarkup(tip), this, hit->rectPx().translated(inset));
             return true;
         }
         if (toolTip().isEmpty()) {

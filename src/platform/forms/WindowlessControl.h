@@ -26,14 +26,27 @@ public:
     QString dragFile() const { return dragFile_; }
     void setDragFile(const QString& path) { dragFile_ = path; }
 
+    // For a control that makes its name and description when asked: what assistive
+    // technology would read of it now, taken only while something listens to it. Handed
+    // to accessibleTextsChanged once what the texts are made of has changed, it tells of
+    // those that differ, as setting them does.
+    struct HeardTexts {
+        bool heard = false;
+        QString name, description;
+    };
+    HeardTexts heardTexts() const;
+    void accessibleTextsChanged(const HeardTexts& before);
+
 protected:
     void applyAccessibleText(bool name) override;
     void applyGeometry() override;
     void applyVisible() override;
 
 private:
+    friend class WindowlessIndex;
     QRect rectPx_;
     QString dragFile_;
+    quint64 windowlessOrder_ = 0;  // its place in its container's creation order
 };
 
 } // namespace rt

@@ -1,10 +1,14 @@
 #include "platform/forms/WindowlessIndex.h"
 
+#include "platform/forms/WindowlessControl.h"
+
 #include <algorithm>
 
 namespace rt {
 namespace {
-constexpr int TileShift = 6;  // tiles of 64 x 64 pixels
+// Tiles of 128 x 128 pixels: a grid page's cells touch one or two each, a tile holds a
+// dozen or so, and the page needs a hundred-odd tiles rather than several hundred.
+constexpr int TileShift = 7;
 
 quint64 tileKey(int tx, int ty)
 {
@@ -24,46 +28,41 @@ void forEachTile(const QRect& r, Visit visit)
 
 void WindowlessIndex::add(WindowlessControl* control)
 {
-    places_[control] = {nextOrder_++, QRect()};
+    control->windowlessOrder_ = nextOrder_++;
 }
 
 void WindowlessIndex::remove(WindowlessControl* control)
 {
-    const auto it = places_.find(control);
-    if (it == places_.end())
-        return;
-    unindex(control, it->second);
-    places_.erase(it);
+    unindex(control, control->rectPx());
 }
 
-void WindowlessIndex::moved(WindowlessControl* control, const QRect& rectPx)
+void WindowlessIndex::moved(WindowlessControl* control, const QRect& from, const QRect& to)
 {
-    const auto it = places_.find(control);
-    if (it == places_.end() || it->second.rect == rectPx)
+    if (from == to)
         return;
-    unindex(control, it->second);
-    it->second.rect = rectPx;
-    index(control, it->second);
+    unindex(control, from);
+    index(control, to);
 }
 
-void WindowlessIndex::index(WindowlessControl* control, const Place& place)
+void WindowlessIndex::index(WindowlessControl* control, const QRect& rect)
 {
-    forEachTile(place.rect, [&](quint64 key) {
+    const quint64 order = control->windowlessOrder_;
+    forEachTile(rect, [&](quint64 key) {
         TileList& list = tiles_[key];
-        const auto at = std::lower_bound(list.begin(), list.end(), place.order,
-                                         [](const auto& entry, quint64 order) { return entry.first < order; });
-        list.insert(at, {place.order, control});
+        const auto at = std::lower_bound(list.begin(), list.end(), order,
+                                         [](const WindowlessControl* c, quint64 o) { return c->windowlessOrder_ < o; });
+        list.insert(at, control);
     });
 }
 
-void WindowlessIndex::unindex(WindowlessControl* control, const Place& place)
+void WindowlessIndex::unindex(WindowlessControl* control, const QRect& rect)
 {
-    forEachTile(place.rect, [&](quint64 key) {
+    forEachTile(rect, [&](quint64 key) {
         const auto tile = tiles_.find(key);
         if (tile == tiles_.end())
             return;
         TileList& list = tile->second;
-        list.erase(std::remove(list.begin(), list.end(), std::make_pair(place.order, control)), list.end());
+        list.erase(std::remove(list.begin(), list.end(), control), list.end());
         if (list.empty())
             tiles_.erase(tile);
     });
@@ -71,19 +70,16 @@ void WindowlessIndex::unindex(WindowlessControl* control, const Place& place)
 
 std::vector<WindowlessControl*> WindowlessIndex::in(const QRect& rectPx) const
 {
-    TileList found;
+    std::vector<WindowlessControl*> found;
     forEachTile(rectPx, [&](quint64 key) {
         const auto tile = tiles_.find(key);
         if (tile != tiles_.end())
             found.insert(found.end(), tile->second.begin(), tile->second.end());
     });
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const WindowlessControl* a, const WindowlessControl* b) { return a->windowlessOrder_ < b->windowlessOrder_; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<WindowlessControl*> controls;
-    controls.reserve(found.size());
-    for (const auto& entry : found)
-        controls.push_back(entry.second);
-    return controls;
+    return found;
 }
 
 } // namespace rt

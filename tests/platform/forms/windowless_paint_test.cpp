@@ -95,7 +95,7 @@ TEST_F(Windowless, AMovedImageLeavesNoTraceAndShowsAtItsNewPlace)
 
 TEST_F(Windowless, ImagesAcrossTileBordersAndPartlyOutsidePaintWhole)
 {
-    image(50, 50, Qt::red, 100);    // spans several 64-pixel tiles
+    image(50, 50, Qt::red, 100);    // spans several of the tiles that index them
     image(-16, -16, Qt::blue);      // partly above and left of the surface
     image(380, 280, Qt::magenta);   // partly beyond its right and bottom
     for (const QPoint p : {QPoint(51, 51), QPoint(63, 63), QPoint(64, 64), QPoint(127, 127), QPoint(149, 149)})
@@ -105,6 +105,26 @@ TEST_F(Windowless, ImagesAcrossTileBordersAndPartlyOutsidePaintWhole)
     EXPECT_EQ(at(390, 290), QColor(Qt::magenta));
     EXPECT_EQ(host.Box.windowlessAt(QPoint(0, 0))->name(), "Image1");
     EXPECT_EQ(host.Box.windowlessAt(QPoint(128, 128))->name(), "Image0");
+}
+
+TEST_F(Windowless, AnImageMovedOverAnotherStaysInCreationOrder)
+{
+    // The earlier image goes to the later one's place, in another tile, and back: the later
+    // one stays on top there, wherever the earlier one was indexed last.
+    rt::Image& red = image(10, 10, Qt::red);
+    image(300, 200, Qt::blue);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        red.move(290 * rt::TwipsPerPixel, 190 * rt::TwipsPerPixel);
+        EXPECT_EQ(at(295, 195), QColor(Qt::red));
+        EXPECT_EQ(at(305, 205), QColor(Qt::blue));  // the overlap
+        EXPECT_EQ(host.Box.windowlessAt(QPoint(305, 205))->name(), "Image1");
+        EXPECT_EQ(host.Box.windowlessAt(QPoint(295, 195)), &red);
+        EXPECT_EQ(at(20, 20), QColor(Qt::white));
+        red.move(10 * rt::TwipsPerPixel, 10 * rt::TwipsPerPixel);
+        EXPECT_EQ(at(20, 20), QColor(Qt::red));
+        EXPECT_EQ(host.Box.windowlessAt(QPoint(305, 205))->name(), "Image1");
+    }
 }
 
 TEST_F(Windowless, ARemovedImageIsNeitherDrawnNorFound)
