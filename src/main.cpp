@@ -11,10 +11,15 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <malloc.h>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Fixed thresholds: by default the allocator raises both to the largest block freed (a
+    // huge listing's), and then keeps megabytes freed at the end of a worker's heap for good.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
     QApplication::setApplicationName(QStringLiteral("Zintara"));
     QApplication::setApplicationVersion(QStringLiteral(ZINTARA_VERSION));
     // Read before the application object, which needs a display: --help, --version and a
@@ -37,6 +42,8 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The start directory's listing runs beside the rest of the start-up.
+    APP_ReadStartDirAhead(commandLine.start);
     // The windows in the user's language, where the program has a translation for it.
     rt::installTranslations(QApplication::applicationDirPath(), QStringLiteral(ZINTARA_DATA_DIR_FROM_BIN));
     // Desktop shells match the windows to the desktop entry, and show its icon for them.

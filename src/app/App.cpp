@@ -5,6 +5,7 @@
 #include "lists/BadFileList.h"
 #include "platform/base/Error.h"
 #include "platform/files/Directories.h"
+#include "platform/files/DirectoryReader.h"
 #include "platform/services/EndProgram.h"
 #include "platform/services/SessionSignals.h"
 #include "settings/SavedSettings.h"
@@ -47,12 +48,20 @@ void APP_InitModules(MainForm& window)
     BFL_Init(&BadFileListForm::ShowModal);
 }
 
-void APP_Start(const StartPlace& start)
+void APP_ReadStartDirAhead(const StartPlace& start)
 {
-    Start = start;
     AppPath = rt::AppPath();
     makeAppPathCurrent();
     CFG_Init();
+    rt::readListingAhead(start.dir.isEmpty() ? CFG_GetLastDir() : start.dir);
+}
+
+void APP_Start(const StartPlace& start)
+{
+    Start = start;
+    // The directory the window opens in is listed while the window is built (unless that
+    // began already).
+    APP_ReadStartDirAhead(start);
     mainForm = new MainForm();
     APP_InitModules(*mainForm);
     mainForm->show(rt::Modeless);

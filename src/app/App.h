@@ -10,6 +10,11 @@ class MainForm;
 // Start-up is where the windows and the modules are wired together.
 // `start` is where the command line asked the main window to open.
 void APP_Start(const StartPlace& start = {});
+// Begins listing the directory APP_Start will open the window in, on a worker, as soon as
+// the application object exists: the listing then runs while the rest of the program
+// starts. Makes the program's directory current and finds the settings file, as APP_Start
+// does first.
+void APP_ReadStartDirAhead(const StartPlace& start);
 // Does not return, except under a test's stand-in for ending the program.
 void APP_Quit();
 void APP_SetLastDir(const QString& dir);

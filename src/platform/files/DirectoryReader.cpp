@@ -1,6 +1,7 @@
 #include "platform/files/DirectoryReader.h"
 
 #include "platform/files/BoundedCalls.h"
+#include "platform/files/Directories.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
 
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <mutex>
 #include <tuple>
@@ -512,6 +514,77 @@ struct LookedAndRead {
 };
 } // namespace
 
+namespace {
+// A listing begun before it was asked for (readListingAhead).
+struct ReadAhead : work::Task {
+    QString dir;
+    // Written by the worker, read once done().
+    qint64 beganNs = 0;  // the clock the kernel stamps with, as the read began
+    bool known = false;
+    struct stat identity {};
+    DirListing listing;
+
+protected:
+    void run() override
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        beganNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+        known = ::stat(nameToBytes(dir).constData(), &identity) == 0;
+        listing = readDirectory(dir);
+    }
+};
+std::shared_ptr<ReadAhead> ahead;
+
+qint64 changedNs(const struct stat& s)
+{
+    return std::max(qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec,
+                    qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec);
+}
+
+// The read begun ahead for `dir`, when there is one and the directory is as it was when
+// the read began (`now`: a look at it just taken); nullopt otherwise. Taken once either way.
+std::optional<DirListing> takeReadAhead(const QString& dir, const std::pair<bool, struct stat>& now)
+{
+    if (!ahead || ahead->dir != dir)
+        return std::nullopt;
+    const std::shared_ptr<ReadAhead> a = std::exchange(ahead, nullptr);
+    // A listing on a healthy disk is done within a frame; only a longer one lets the
+    // windows repaint meanwhile.
+    work::wait(*a, std::chrono::milliseconds(20));
+    // A change made in the tick the read began in would leave the directory's stamps as
+    // they were: such a read is not trusted.
+    if (!a->known || !now.first || !sameDirectory(a->identity, now.second) || changedNs(a->identity) >= a->beganNs ||
+        a->listing.error != 0)
+        return std::nullopt;
+    return std::move(a->listing);
+}
+} // namespace
+
+void readListingAhead(const QString& dir)
+{
+    const QString clean = dir.isEmpty() ? QString() : cleanDirPath(dir);
+    if (ahead && ahead->dir == clean)
+        return;  // under way already
+    ahead.reset();
+    if (clean.isEmpty() || !mounts::namedOnLocalFileSystem(clean))
+        return;
+    auto a = std::make_shared<ReadAhead>();
+    a->dir = clean;
+    ahead = a;
+    work::callPool().submit(a);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        work::whenDoneWaiting(app, [a] {
+            if (ahead == a)
+                ahead.reset();
+        });
+}
+
+bool listingAheadEnded(const QString& dir)
+{
+    return ahead && ahead->dir == dir && ahead->done();
+}
+
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
 {
     const std::shared_ptr<const DirListing> cached = cache.dir == dir ? cache.listing() : nullptr;
@@ -528,6 +601,7 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     std::optional<DirListing> read;
     if (local) {
         looked = look();
+        read = takeReadAhead(dir, *looked);
     } else if (fresh || !cached) {
         // To be read anyway: the look and the read are one question to the server.
         std::optional<LookedAndRead> both = fs::ask(dir, [dir, look] {

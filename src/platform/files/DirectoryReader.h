@@ -100,6 +100,17 @@ inline bool isHiddenName(std::string_view name) { return !name.empty() && name.f
 // is empty with the error ETIMEDOUT. User-interface thread only.
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh);
 
+// Starts reading the directory `dir` on a worker now, for the first sharedListing of it,
+// which takes that read instead of reading again when the directory has not changed since
+// the read began (a change in the clock tick the read began in counts as one). For the
+// program's start, where the directory to open is known before the window that lists it is
+// built; a directory on a network or FUSE file system (by its name) is not read ahead.
+// What is not taken once the event loop runs is let go of; the same directory again while
+// its read is under way changes nothing. User-interface thread only.
+void readListingAhead(const QString& dir);
+// Whether a read begun ahead for `dir` is there, taken or not, and has ended (tests).
+bool listingAheadEnded(const QString& dir);
+
 // Gives memory freed after a large listing back to the system.
 void releaseFreedMemory(std::size_t entries);
 

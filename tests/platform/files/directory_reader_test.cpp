@@ -12,14 +12,19 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <cstring>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <chrono>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -440,6 +445,89 @@ TEST(SharedListing, OneReadServesBothListsUntilTheDirectoryChanges)
     EXPECT_EQ(third->entries.size(), 2u);
     QTemporaryDir other;
     EXPECT_NE(rt::sharedListing(other.path(), false), third);
+}
+
+// Waits until the clock the kernel stamps with has gone past `path`'s stamps.
+void clockPast(const QString& path)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Waits for a read begun ahead to end without running the event loop (which lets it go).
+bool aheadEndsUnattended(const QString& dir)
+{
+    for (int i = 0; i < 10000; ++i) {
+        if (rt::listingAheadEnded(dir))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A directory read ahead (the program's start) serves its first listing only as it is:
+// whatever changed after the read began is read again.
+TEST(SharedListing, AReadBegunAheadServesOnlyADirectoryAsItWasWhenTheReadBegan)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& dir)> change;  // once the read has ended
+        std::set<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [](const QString&) {}, {"a.ico", "b.ico"}},
+        {"a file added", [](const QString& d) { touch(d, "c.ico"); }, {"a.ico", "b.ico", "c.ico"}},
+        {"a file removed", [](const QString& d) { ASSERT_TRUE(QFile::remove(d + "/a.ico")); }, {"b.ico"}},
+        {"removed and made again",
+         [](const QString& d) {
+             ASSERT_TRUE(QDir(d).removeRecursively());
+             ASSERT_TRUE(QDir().mkdir(d));
+             touch(d, "z.ico");
+         },
+         {"z.ico"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp;
+        const QString d = tmp.path() + "/d";
+        ASSERT_TRUE(QDir().mkdir(d));
+        touch(d, "a.ico");
+        touch(d, "b.ico");
+        // A directory changed in the tick its read begins in is read again anyway.
+        clockPast(d);
+        rt::readListingAhead(d);
+        ASSERT_TRUE(aheadEndsUnattended(d));
+        c.change(d);
+        const auto listing = rt::sharedListing(d, true);
+        ASSERT_EQ(listing->error, 0);
+        std::set<std::string> names;
+        for (const rt::DirEntry& e : listing->entries)
+            names.insert(std::string(listing->bytesOf(e)));
+        EXPECT_EQ(names, c.listed);
+        EXPECT_FALSE(rt::listingAheadEnded(d));  // taken
+    }
+}
+
+TEST(SharedListing, AReadBegunAheadAndNotTakenIsLetGoOnceTheEventLoopRuns)
+{
+    QTemporaryDir tmp;
+    touch(tmp.path(), "a.ico");
+    rt::readListingAhead(tmp.path());
+    ASSERT_TRUE(aheadEndsUnattended(tmp.path()));
+    // Asked again while it is there: the same read.
+    rt::readListingAhead(tmp.path());
+    EXPECT_TRUE(rt::listingAheadEnded(tmp.path()));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rt::listingAheadEnded(tmp.path()));
 }
 
 } // namespace
