@@ -18,8 +18,9 @@ int main(int argc, char** argv)
 {
     // Fixed thresholds: by default the allocator raises both to the largest block freed (a
     // huge listing's), and then keeps megabytes freed at the end of a worker's heap for good.
-    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    // Blocks up to 4 MB (a PNG frame's buffers among them) stay in the heaps for reuse.
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
     QApplication::setApplicationName(QStringLiteral("Zintara"));
     QApplication::setApplicationVersion(QStringLiteral(ZINTARA_VERSION));
     // Read before the application object, which needs a display: --help, --version and a
