@@ -1,4 +1,9 @@
 #include "TestSupport.h"
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <ctime>
+#include <sys/stat.h>
 
 #include "IcoWriter.h"
 #include "app/App.h"
@@ -170,6 +175,22 @@ void settle(int rounds)
     for (int i = 0; i < rounds; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents();
+    }
+}
+
+bool clockPast(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    for (;;) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

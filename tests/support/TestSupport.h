@@ -102,6 +102,9 @@ QByteArray iconBytes(const QColor& color);
 // Writes files into `dir`: each valid icon, then each broken one (text content).
 void writeIcons(const QString& dir, const QStringList& goodNames, const QStringList& badNames = {});
 void writeFile(const QString& path, const QByteArray& bytes);
+// Waits until the clock the kernel stamps files with has gone past `path`'s stamps, so
+// that a change made from now on is told apart from them; false when `path` is not there.
+bool clockPast(const QString& path);
 // A Unix socket named `name` (raw bytes) in `dir`, bound relative to it so that a long
 // directory path still fits; false when it cannot be made.
 bool makeSocket(const QString& dir, const QByteArray& name);

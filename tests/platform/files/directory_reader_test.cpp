@@ -447,22 +447,6 @@ TEST(SharedListing, OneReadServesBothListsUntilTheDirectoryChanges)
     EXPECT_NE(rt::sharedListing(other.path(), false), third);
 }
 
-// Waits until the clock the kernel stamps with has gone past `path`'s stamps.
-void clockPast(const QString& path)
-{
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
-                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 // Waits for a read begun ahead to end without running the event loop (which lets it go).
 bool aheadEndsUnattended(const QString& dir)
 {
@@ -503,7 +487,7 @@ TEST(SharedListing, AReadBegunAheadServesOnlyADirectoryAsItWasWhenTheReadBegan)
         touch(d, "a.ico");
         touch(d, "b.ico");
         // A directory changed in the tick its read begins in is read again anyway.
-        clockPast(d);
+        ASSERT_TRUE(clockPast(d));
         rt::readListingAhead(d);
         ASSERT_TRUE(aheadEndsUnattended(d));
         c.change(d);

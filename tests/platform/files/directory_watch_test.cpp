@@ -424,25 +424,6 @@ TEST(DirectoryWatch, AnEntryWhoseVolumeDoesNotAnswerIsNeitherThereNorGone)
     EXPECT_EQ(rt::DirectoryWatch::entryExists(stalled + "/v.ico"), std::optional(true));
 }
 
-namespace {
-// Waits until the clock the kernel stamps files with has gone past `path`'s stamps, so
-// that a file written from now on is told apart from it.
-void clockPast(const QString& path)
-{
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
-                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-} // namespace
-
 // The kernel's stamps cannot tell a file written just before it was read from one written
 // just after; the bytes can. Stamps from the future stand for "the same tick".
 TEST(DirectoryWatch, AFileStampedSinceItWasReadIsToldOnlyWhenItsBytesAreNotWhatWasRead)
@@ -474,7 +455,7 @@ TEST(DirectoryWatch, AFileStampedSinceItWasReadIsToldOnlyWhenItsBytesAreNotWhatW
         const timespec times[2] = {later, later};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(d + "/" + k.name).constData(), times, 0), 0);
     }
-    clockPast(d + "/old.ico");
+    ASSERT_TRUE(clockPast(d + "/old.ico"));
     rt::DirectoryWatch watch([] { return false; });
     watch.fingerprintOf = fingerprint;
     int reports = 0;
@@ -516,7 +497,7 @@ TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsTo
     const QString d = root.path();
     writeFile(d + "/a.ico", "a");
     writeFile(d + "/b.ico", "b");
-    clockPast(d + "/b.ico");
+    ASSERT_TRUE(clockPast(d + "/b.ico"));
     rt::DirectoryWatch watch([] { return false; });
     int reports = 0;
     QSet<QString> written;
