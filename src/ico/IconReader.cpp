@@ -46,6 +46,7 @@ struct Target {
     int cellSize = 0;
     qreal dpr = 1.0;
     int frameFor = 0;
+    bool fingerprint = false;  // a file read whole: Decoded::content filled in
 };
 
 Decoded decode(Source& src, Target t)
@@ -158,7 +159,7 @@ std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target ta
     }
     FileSource src(fd, size, got);
     Decoded d = decode(src, target);
-    if (got < WholeFileBytes)
+    if (target.fingerprint && got < WholeFileBytes)
         d.content = contentFingerprint(buffer, got);
     return d;
 }
@@ -196,7 +197,7 @@ Decoded readFile(const QByteArray& native, Target target, bool listedRegular = f
     if (!src.error().isEmpty())
         return fail(src.error());
     Decoded d = decode(src, target);
-    if (st.st_size <= WholeFileBytes)
+    if (target.fingerprint && st.st_size <= WholeFileBytes)
         d.content = contentFingerprint(FileSource::wholeFileBuffer(), qint64(st.st_size));
     return d;
 }
@@ -239,24 +240,24 @@ quint64 fileFingerprint(const QByteArray& path)
     return got < 0 || got == WholeFileBytes ? 0 : contentFingerprint(buffer, got);
 }
 
-Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, bool listedRegular)
+Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, bool listedRegular, bool fingerprint)
 {
-    return readFile(path, Target{false, cellSize, dpr, 0}, listedRegular);
+    return readFile(path, Target{false, cellSize, dpr, 0, fingerprint}, listedRegular);
 }
 
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)
 {
-    return decodeMemory(data, size, Target{false, cellSize, dpr, 0});
+    return decodeMemory(data, size, Target{false, cellSize, dpr, 0, false});
 }
 
 Decoded readIconFrame(const QByteArray& path, int size)
 {
-    return readFile(path, Target{true, 0, 1.0, size});
+    return readFile(path, Target{true, 0, 1.0, size, false});
 }
 
 Decoded decodeIconFrame(const uchar* data, qsizetype dataSize, int size)
 {
-    return decodeMemory(data, dataSize, Target{true, 0, 1.0, size});
+    return decodeMemory(data, dataSize, Target{true, 0, 1.0, size, false});
 }
 
 QString describeFrames(const QList<FrameInfo>& frames, bool markShown)

@@ -32,8 +32,8 @@ struct Decoded {
                     // (readIconFrame: the frame at its own size)
     QString error;  // why the file cannot be shown; empty on success
     QList<FrameInfo> frames;  // every frame of the file in directory order, also on failure
-    // contentFingerprint() of the bytes read when the file was read whole with one read (up
-    // to WholeFileBytes), success or not; 0 when it was not.
+    // contentFingerprint() of the bytes read, when asked for and the file was read whole
+    // with one read (up to WholeFileBytes), success or not; else 0.
     quint64 content = 0;
     explicit operator bool() const { return error.isEmpty(); }
 };
@@ -59,7 +59,11 @@ inline constexpr qint64 WholeFileBytes = 64 * 1024;
 // stays in it, and then, as for a read that fills the buffer, the file is looked at before
 // anything is taken from it; only someone allowed to make device nodes could put a
 // device there. The answers are the same as without the hint.
-Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0, bool listedRegular = false);
+//
+// `fingerprint`: Decoded::content is filled in (the bytes' CRC-32 costs about a tenth of a
+// small icon's read, so only reads that may have to be compared again ask for it).
+Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0, bool listedRegular = false,
+                     bool fingerprint = false);
 
 // A fingerprint of a small file's bytes (their CRC-32 and their count), never 0: two reads
 // that give the same fingerprint almost surely read the same bytes.

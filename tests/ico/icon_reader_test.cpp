@@ -1229,9 +1229,11 @@ TEST_F(IconReader, TheFingerprintOfWhatWasReadIsTheFilesUntilItsBytesChange)
         SCOPED_TRACE(k.file.toStdString());
         const QByteArray native = QFile::encodeName(k.file);
         for (const bool listed : {false, true}) {
-            const Decoded d = rt::ico::readIconFile(native, 32, 1.0, listed);
+            const Decoded d = rt::ico::readIconFile(native, 32, 1.0, listed, true);
             EXPECT_EQ(d.content != 0, k.known);
             EXPECT_EQ(rt::ico::fileFingerprint(native), d.content);
+            // Not asked for: none.
+            EXPECT_EQ(rt::ico::readIconFile(native, 32, 1.0, listed).content, 0u);
         }
     }
     // One byte changed, the size the same: another fingerprint.
@@ -1245,7 +1247,7 @@ TEST_F(IconReader, TheFingerprintOfWhatWasReadIsTheFilesUntilItsBytesChange)
         ASSERT_EQ(f.write(QByteArray(1, char(last ^ 1))), 1);
     }
     EXPECT_NE(rt::ico::fileFingerprint(native), before);
-    EXPECT_EQ(rt::ico::fileFingerprint(native), readIconFile(good).content);
+    EXPECT_EQ(rt::ico::fileFingerprint(native), rt::ico::readIconFile(native, 32, 1.0, false, true).content);
 }
 
 // Whatever is not a small regular file has no fingerprint, and looking never blocks.

@@ -24,9 +24,10 @@ class PictureTask : public work::Task {
 public:
     PictureTask(QString path, int cellSize, qreal dpr, bool listedRegular = false)
         : path_(std::move(path)), cellSize_(cellSize), dpr_(dpr), listedRegular_(listedRegular),
-          beforeRead_(seams().beforePictureRead)
+          fingerprint_(fingerprinting), beforeRead_(seams().beforePictureRead)
     {
     }
+    static inline bool fingerprinting = false;  // the user-interface thread's
     const QString& path() const { return path_; }
     // Only once done.
     ico::Decoded take() { return std::move(result_); }
@@ -38,7 +39,7 @@ protected:
         if (beforeRead_)
             beforeRead_(path_);
         const QByteArray native = nameToBytes(path_);
-        result_ = ico::readIconFile(native, cellSize_, dpr_, listedRegular_);
+        result_ = ico::readIconFile(native, cellSize_, dpr_, listedRegular_, fingerprint_);
         if (!result_)
             failure_ = lookAt(native);
     }
@@ -66,6 +67,7 @@ private:
     const int cellSize_;
     const qreal dpr_;
     const bool listedRegular_;
+    const bool fingerprint_;
     const std::function<void(const QString&)> beforeRead_;
     ico::Decoded result_;
     ErrorKind failure_ = ErrorKind::Failed;
@@ -185,6 +187,11 @@ PageLoad::~PageLoad()
 }
 
 namespace page {
+
+void fingerprintReads(bool on)
+{
+    PictureTask::fingerprinting = on;
+}
 
 void forgetKeptPictures()
 {

@@ -43,6 +43,10 @@ inline constexpr std::chrono::milliseconds PictureWait{2000};
 // When the read failed, `failure` says what the file was found to be then: one that did
 // not come in time is NoAnswer, "the file system does not answer".
 ico::Decoded decoded(const QString& path, ErrorKind* failure = nullptr);
+// Whether the pictures read from now on keep a fingerprint of their files' bytes
+// (Picture::content): for a page read before its directory's watches are in place, whose
+// files are looked at again once they are. Off until asked. User-interface thread only.
+void fingerprintReads(bool on);
 // Pictures read from a network or FUSE volume are kept for the page that showed them, so
 // that loading that page again reads nothing; the file list drops them whenever it reads
 // its directory again.

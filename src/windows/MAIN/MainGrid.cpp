@@ -7,6 +7,7 @@
 #include "platform/files/FileNames.h"
 #include "platform/forms/Control.h"
 #include "platform/forms/Events.h"
+#include "platform/pictures/PageLoad.h"
 
 #include <algorithm>
 #include <chrono>
@@ -79,6 +80,8 @@ void MainForm::loadPage(int first, int n)
     // changed since they were read are read again.
     ShownDirWatch.awaitWatches(WatchWait);
     const rt::DirectoryWatch::Reading reading = ShownDirWatch.startReading();
+    // What is read before the watches are in place is compared again by its bytes.
+    rt::page::fingerprintReads(!reading.watched);
     GRID_Load(IconEntries);
     if (!reading.watched) {
         QStringList names;
