@@ -16,6 +16,8 @@ namespace {
 QString AppPath;
 QString LastDir;
 StartPlace Start;
+// APP_ReadStartDirAhead ran already for the APP_Start to come.
+bool StartPrepared = false;
 // Never destroyed: the program ends inside APP_Quit, and the ending takes the window
 // with it (destroying it after the application object has gone would crash).
 MainForm* mainForm = nullptr;
@@ -54,14 +56,17 @@ void APP_ReadStartDirAhead(const StartPlace& start)
     makeAppPathCurrent();
     CFG_Init();
     rt::readListingAhead(start.dir.isEmpty() ? CFG_GetLastDir() : start.dir);
+    StartPrepared = true;
 }
 
 void APP_Start(const StartPlace& start)
 {
     Start = start;
-    // The directory the window opens in is listed while the window is built (unless that
-    // began already).
-    APP_ReadStartDirAhead(start);
+    // The directory the window opens in is listed while the window is built, unless that
+    // began already.
+    if (!StartPrepared)
+        APP_ReadStartDirAhead(start);
+    StartPrepared = false;
     mainForm = new MainForm();
     APP_InitModules(*mainForm);
     mainForm->show(rt::Modeless);

@@ -12,8 +12,8 @@ class MainForm;
 void APP_Start(const StartPlace& start = {});
 // Begins listing the directory APP_Start will open the window in, on a worker, as soon as
 // the application object exists: the listing then runs while the rest of the program
-// starts. Makes the program's directory current and finds the settings file, as APP_Start
-// does first.
+// starts. Makes the program's directory current and finds the settings file, which the
+// APP_Start that follows then does not do again.
 void APP_ReadStartDirAhead(const StartPlace& start);
 // Does not return, except under a test's stand-in for ending the program.
 void APP_Quit();

@@ -129,6 +129,16 @@ QString describeErrno(int e)
     }
 }
 
+// One read of up to WholeFileBytes at the start of the file, into `buffer`.
+ssize_t readStart(int fd, uchar* buffer)
+{
+    ssize_t got;
+    do
+        got = ::pread(fd, buffer, size_t(WholeFileBytes), 0);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
 // A name the listing saw as a regular file: open, one read at the start, close; the size is
 // asked only when the read fills the buffer. Empty when the name turns out to be something
 // else now (a link, a FIFO, a directory...), which the careful way then tells about.
@@ -139,10 +149,7 @@ std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target ta
         return errno == ENOENT || errno == EACCES || errno == EPERM ? std::optional(fail(describeErrno(errno)))
                                                                       : std::nullopt;
     uchar* const buffer = FileSource::wholeFileBuffer();
-    ssize_t got;
-    do
-        got = ::pread(fd, buffer, size_t(WholeFileBytes), 0);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = readStart(fd, buffer);
     if (got < 0) {
         ::close(fd);
         return std::nullopt;
@@ -233,10 +240,7 @@ quint64 fileFingerprint(const QByteArray& path)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > WholeFileBytes)
         return 0;
     uchar* const buffer = FileSource::wholeFileBuffer();
-    ssize_t got;
-    do
-        got = ::pread(fd, buffer, size_t(WholeFileBytes), 0);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = readStart(fd, buffer);
     return got < 0 || got == WholeFileBytes ? 0 : contentFingerprint(buffer, got);
 }
 

@@ -1,9 +1,4 @@
 #include "TestSupport.h"
-#include <algorithm>
-#include <chrono>
-#include <thread>
-#include <ctime>
-#include <sys/stat.h>
 
 #include "IcoWriter.h"
 #include "app/App.h"
@@ -15,6 +10,7 @@
 #include "platform/controls/PictureControls.h"
 #include "platform/forms/Events.h"
 #include "platform/files/Drives.h"
+#include "platform/files/Stamps.h"
 #include "platform/services/MessageBox.h"
 #include "settings/SavedSettings.h"
 #include "windows/MAIN/MainForm.h"
@@ -27,9 +23,12 @@
 #include <QWidget>
 #include <private/qguiapplication_p.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
@@ -183,15 +182,9 @@ bool clockPast(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
-    const qint64 stamp = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
-                                  qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-    for (;;) {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (qint64(now.tv_sec) * 1000000000 + now.tv_nsec > stamp)
-            return true;
+    while (rt::stamps::kernelNowNs() <= rt::stamps::changedNs(st))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return true;
 }
 
 bool waitUntil(const std::function<bool()>& condition)

@@ -70,21 +70,20 @@ public:
         if (array_.onClick)
             array_.onClick(index_);
     }
-    QString toolTip() const override
-    {
-        return array_.textSource_ ? array_.textSource_(*this, index_, ImageText::ToolTip) : Image::toolTip();
-    }
-    QString accessibleName() const override
-    {
-        return array_.textSource_ ? array_.textSource_(*this, index_, ImageText::AccessibleName) : Image::accessibleName();
-    }
+    QString toolTip() const override { return text(ImageText::ToolTip, Image::toolTip()); }
+    QString accessibleName() const override { return text(ImageText::AccessibleName, Image::accessibleName()); }
     QString accessibleDescription() const override
     {
-        return array_.textSource_ ? array_.textSource_(*this, index_, ImageText::AccessibleDescription)
-                                  : Image::accessibleDescription();
+        return text(ImageText::AccessibleDescription, Image::accessibleDescription());
     }
 
 private:
+    // The array's source's text while it has one, else the element's own.
+    QString text(ImageText which, const QString& own) const
+    {
+        return array_.textSource_ ? array_.textSource_(*this, index_, which) : own;
+    }
+
     ImageArray& array_;
     const int index_;
 };

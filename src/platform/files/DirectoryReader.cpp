@@ -4,6 +4,7 @@
 #include "platform/files/Directories.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
+#include "platform/files/Stamps.h"
 
 #include "platform/threads/Workers.h"
 
@@ -507,40 +508,42 @@ std::shared_ptr<const DirListing> shared(DirListing&& read)
 // and on such a volume even the look that tells whether it changed is a round trip.
 constexpr int KeepRemoteListingMs = 1000;
 
+// A look at a directory (whether it is there, and what it is), then its listing.
 struct LookedAndRead {
     bool known = false;
     struct stat identity {};
     DirListing listing;
 };
-} // namespace
 
-namespace {
+std::pair<bool, struct stat> lookAtDir(const QByteArray& native)
+{
+    struct stat s {};
+    return std::make_pair(::stat(native.constData(), &s) == 0, s);
+}
+
+LookedAndRead lookAndRead(const QString& dir, bool statsAtOnce)
+{
+    LookedAndRead r;
+    std::tie(r.known, r.identity) = lookAtDir(nameToBytes(dir));
+    r.listing = readDirectory(dir, statsAtOnce);
+    return r;
+}
+
 // A listing begun before it was asked for (readListingAhead).
 struct ReadAhead : work::Task {
     QString dir;
     // Written by the worker, read once done().
     qint64 beganNs = 0;  // the clock the kernel stamps with, as the read began
-    bool known = false;
-    struct stat identity {};
-    DirListing listing;
+    LookedAndRead read;
 
 protected:
     void run() override
     {
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        beganNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-        known = ::stat(nameToBytes(dir).constData(), &identity) == 0;
-        listing = readDirectory(dir);
+        beganNs = stamps::kernelNowNs();
+        read = lookAndRead(dir, false);
     }
 };
 std::shared_ptr<ReadAhead> ahead;
-
-qint64 changedNs(const struct stat& s)
-{
-    return std::max(qint64(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec,
-                    qint64(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec);
-}
 
 // The read begun ahead for `dir`, when there is one and the directory is as it was when
 // the read began (`now`: a look at it just taken); nullopt otherwise. Taken once either way.
@@ -554,10 +557,11 @@ std::optional<DirListing> takeReadAhead(const QString& dir, const std::pair<bool
     work::wait(*a, std::chrono::milliseconds(20));
     // A change made in the tick the read began in would leave the directory's stamps as
     // they were: such a read is not trusted.
-    if (!a->known || !now.first || !sameDirectory(a->identity, now.second) || changedNs(a->identity) >= a->beganNs ||
-        a->listing.error != 0)
+    const LookedAndRead& r = a->read;
+    if (!r.known || !now.first || !sameDirectory(r.identity, now.second) ||
+        stamps::changedNs(r.identity) >= a->beganNs || r.listing.error != 0)
         return std::nullopt;
-    return std::move(a->listing);
+    return std::move(a->read.listing);
 }
 } // namespace
 
@@ -593,10 +597,7 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
     const bool local = mounts::onLocalFileSystem(dir);
     if (!local && !fresh && cached && !cache.keptUntil.hasExpired())
         return cached;
-    auto look = [native = nameToBytes(dir)] {
-        struct stat s {};
-        return std::make_pair(::stat(native.constData(), &s) == 0, s);
-    };
+    auto look = [native = nameToBytes(dir)] { return lookAtDir(native); };
     std::optional<std::pair<bool, struct stat>> looked;
     std::optional<DirListing> read;
     if (local) {
@@ -604,12 +605,7 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
         read = takeReadAhead(dir, *looked);
     } else if (fresh || !cached) {
         // To be read anyway: the look and the read are one question to the server.
-        std::optional<LookedAndRead> both = fs::ask(dir, [dir, look] {
-            LookedAndRead r;
-            std::tie(r.known, r.identity) = look();
-            r.listing = readDirectory(dir, true);
-            return r;
-        }, fs::ListingWait);
+        std::optional<LookedAndRead> both = fs::ask(dir, [dir] { return lookAndRead(dir, true); }, fs::ListingWait);
         if (both) {
             looked = std::make_pair(both->known, both->identity);
             read = std::move(both->listing);

@@ -5,6 +5,7 @@
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
 #include "platform/files/Paths.h"
+#include "platform/files/Stamps.h"
 #include "platform/threads/Workers.h"
 
 #include <QCoreApplication>
@@ -117,7 +118,6 @@ struct DirectoryWatch::Instance {
 struct DirectoryWatch::Add : work::Task, std::enable_shared_from_this<DirectoryWatch::Add> {
     // Set before the worker starts; read-only afterwards.
     std::shared_ptr<Instance> instance;  // the worker's hold on it, let go when done
-    int fd = -1;
     QString dirPath;
     QByteArray dir, parent;               // parent empty: not watched
     bool addDir = false;
@@ -144,6 +144,7 @@ protected:
         // Written here, read by the user-interface thread once `finished` says so.
         if (lookFirst)
             atPath = lookAt(dir);
+        const int fd = instance->fd;
         int wd = -1, err = 0, pwd = -1;
         if (addDir) {
             wd = ::inotify_add_watch(fd, dir.constData(), DirMask);
@@ -201,9 +202,7 @@ protected:
             const QByteArray path = dir + '/' + nameToBytes(it.key());
             if (::stat(path.constData(), &st) != 0)
                 continue;  // gone: the listing tells
-            const qint64 ns = std::max(qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
-                                       qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
-            if (ns < sinceNs)
+            if (stamps::changedNs(st) < sinceNs)
                 continue;
             // Stamped in the tick the reads began, or later: written before or after it was
             // read. The same bytes as were read mean before.
@@ -248,6 +247,8 @@ protected:
 } // namespace
 
 namespace {
+// Lets an addition of watches go: the worker removes them itself if it has not finished,
+// else those it gave are returned for the caller to remove.
 std::vector<int> abandon(DirectoryWatch::Add& add)
 {
     std::lock_guard lock(add.mutex);
@@ -257,6 +258,13 @@ std::vector<int> abandon(DirectoryWatch::Add& add)
     if (add.finished)
         return {add.dirWd, add.parentWd};
     return {};
+}
+
+// The instance let go of on a worker, after the watches of `wds` that were given.
+void retire(std::shared_ptr<DirectoryWatch::Instance> instance, std::vector<int> wds)
+{
+    std::erase_if(wds, [](int wd) { return wd < 0; });
+    work::callPool().submit(std::make_shared<Retire>(std::move(instance), std::move(wds)));
 }
 } // namespace
 
@@ -303,12 +311,6 @@ DirectoryWatch::~DirectoryWatch()
     unwatch();
 }
 
-namespace {
-// Lets an addition of watches go: the worker removes them itself if it has not finished,
-// else those it gave are returned for the caller to remove.
-std::vector<int> abandon(DirectoryWatch::Add& add);
-} // namespace
-
 void DirectoryWatch::unwatch()
 {
     std::vector<int> wds;
@@ -322,11 +324,9 @@ void DirectoryWatch::unwatch()
     readEarlyNs_ = 0;
     wds.push_back(dirWd_);
     wds.push_back(parentWd_);
-    std::erase_if(wds, [](int wd) { return wd < 0; });
     notifier_.reset();
     if (instance_)
-        work::callPool().submit(std::make_shared<Retire>(std::move(instance_), std::move(wds)));
-    instance_.reset();
+        retire(std::exchange(instance_, nullptr), std::move(wds));
     fd_ = dirWd_ = parentWd_ = -1;
 }
 
@@ -344,7 +344,7 @@ void DirectoryWatch::setPath(const QString& dir)
         // is taken at once.
         adding_ = std::exchange(prepared_, nullptr);
         instance_ = std::exchange(preparedInstance_, nullptr);
-        fd_ = adding_->fd;
+        fd_ = instance_->fd;
         adding_->owner = this;
     }
     dropPrepared();
@@ -372,18 +372,14 @@ void DirectoryWatch::prepare(const QString& dir)
     if (fd < 0)
         return;  // setPath finds out for itself
     preparedInstance_ = std::make_shared<Instance>(fd);
-    prepared_ = startAdding(dir, preparedInstance_, fd, true, dir != QStringLiteral("/"));
+    prepared_ = startAdding(dir, preparedInstance_, true, dir != QStringLiteral("/"));
 }
 
 void DirectoryWatch::dropPrepared()
 {
     if (!prepared_)
         return;
-    std::vector<int> wds = abandon(*prepared_);
-    std::erase_if(wds, [](int wd) { return wd < 0; });
-    std::shared_ptr<Instance> instance = std::exchange(preparedInstance_, nullptr);
-    prepared_.reset();
-    work::callPool().submit(std::make_shared<Retire>(std::move(instance), std::move(wds)));
+    retire(std::exchange(preparedInstance_, nullptr), abandon(*std::exchange(prepared_, nullptr)));
 }
 
 void DirectoryWatch::rewatch()
@@ -413,12 +409,12 @@ void DirectoryWatch::rewatch()
     // The directory's name in its parent too, so that its rename is known by the new name.
     if (adding_ || (dirWd_ >= 0 && (parentWd_ >= 0 || root)))
         return;
-    adding_ = startAdding(path_, instance_, fd_, dirWd_ < 0, parentWd_ < 0 && !root);
+    adding_ = startAdding(path_, instance_, dirWd_ < 0, parentWd_ < 0 && !root);
     adding_->owner = this;
 }
 
 std::shared_ptr<DirectoryWatch::Add> DirectoryWatch::startAdding(const QString& dir,
-                                                                 const std::shared_ptr<Instance>& instance, int fd,
+                                                                 const std::shared_ptr<Instance>& instance,
                                                                  bool addDir, bool addParent)
 {
     // The directory as it is now, before its listing: once the watches are in place it is
@@ -429,7 +425,6 @@ std::shared_ptr<DirectoryWatch::Add> DirectoryWatch::startAdding(const QString& 
     const bool local = mounts::onLocalFileSystem(dir);
     auto add = std::make_shared<Add>();
     add->instance = instance;
-    add->fd = fd;
     add->dirPath = dir;
     add->dir = native;
     add->addDir = addDir;
@@ -630,10 +625,7 @@ void DirectoryWatch::recheckWhenStill(const QStringList& names)
 DirectoryWatch::Reading DirectoryWatch::startReading() const
 {
     Reading r;
-    // The coarse clock the kernel stamps files with (a finer stamp is never earlier).
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    r.sinceNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    r.sinceNs = stamps::kernelNowNs();
     if (mode_ != Mode::Events)
         return r;
     if (adding_) {

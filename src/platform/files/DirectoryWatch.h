@@ -140,8 +140,8 @@ private:
     void pollTick();
     void unwatch();
     void land(std::shared_ptr<Add> add);  // by value: it may be adding_ itself
-    std::shared_ptr<Add> startAdding(const QString& dir, const std::shared_ptr<Instance>& instance, int fd,
-                                     bool addDir, bool addParent);
+    std::shared_ptr<Add> startAdding(const QString& dir, const std::shared_ptr<Instance>& instance, bool addDir,
+                                     bool addParent);
     void dropPrepared();
     void check(QHash<QString, quint64> files, qint64 sinceNs);
     void checked(const std::shared_ptr<Check>& check);

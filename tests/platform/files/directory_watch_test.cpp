@@ -90,6 +90,19 @@ private:
     std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
 };
 
+// The reports a watch gives, counted, and the files they tell of as written.
+struct Told {
+    explicit Told(rt::DirectoryWatch& watch)
+    {
+        watch.onChange = [this, &watch] {
+            ++reports;
+            written += watch.takeWrittenFiles();
+        };
+    }
+    int reports = 0;
+    QSet<QString> written;
+};
+
 // How many watches of the process's inotify instances are on the directory `dir`.
 int watchesOn(const QString& dir)
 {
@@ -268,12 +281,7 @@ TEST(DirectoryWatch, WatchesPutInPlaceOnAnUnchangedDirectoryTellNothingAndThenTe
 {
     QTemporaryDir root;
     rt::DirectoryWatch watch([] { return false; });
-    int reports = 0;
-    QSet<QString> written;
-    watch.onChange = [&] {
-        ++reports;
-        written += watch.takeWrittenFiles();
-    };
+    Told told(watch);
     writeFile(root.path() + "/a.ico", "x");
     {
         ServerStopped stopped(root.path());
@@ -282,12 +290,12 @@ TEST(DirectoryWatch, WatchesPutInPlaceOnAnUnchangedDirectoryTellNothingAndThenTe
     }
     ASSERT_TRUE(waitUntil([&] { return !watch.adding(); }));
     QTest::qWait(2 * rt::DirectoryWatch::LatestMs);
-    EXPECT_EQ(reports, 0);
+    EXPECT_EQ(told.reports, 0);
     EXPECT_FALSE(watch.pending());
     EXPECT_EQ(watchesOn(root.path()), 1);
     writeFile(root.path() + "/a.ico", "y");
-    ASSERT_TRUE(waitUntil([&] { return reports == 1 && !watch.pending(); }));
-    EXPECT_TRUE(written.contains("a.ico"));
+    ASSERT_TRUE(waitUntil([&] { return told.reports == 1 && !watch.pending(); }));
+    EXPECT_TRUE(told.written.contains("a.ico"));
 }
 
 TEST(DirectoryWatch, APathLeftBeforeItsWatchesAreInPlaceLeavesNoWatchBehind)
@@ -458,12 +466,7 @@ TEST(DirectoryWatch, AFileStampedSinceItWasReadIsToldOnlyWhenItsBytesAreNotWhatW
     ASSERT_TRUE(clockPast(d + "/old.ico"));
     rt::DirectoryWatch watch([] { return false; });
     watch.fingerprintOf = fingerprint;
-    int reports = 0;
-    QSet<QString> written;
-    watch.onChange = [&] {
-        ++reports;
-        written += watch.takeWrittenFiles();
-    };
+    Told told(watch);
     {
         ServerStopped stopped(d);
         watch.setPath(d);
@@ -483,12 +486,12 @@ TEST(DirectoryWatch, AFileStampedSinceItWasReadIsToldOnlyWhenItsBytesAreNotWhatW
         }
         watch.readBeforeWatching(reading, names, contents);
     }
-    ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending() && !watch.adding(); }));
-    QSet<QString> told;
+    ASSERT_TRUE(waitUntil([&] { return told.reports >= 1 && !watch.pending() && !watch.adding(); }));
+    QSet<QString> expected;
     for (const Case& k : cases)
         if (k.told)
-            told << k.name;
-    EXPECT_EQ(written, told);
+            expected << k.name;
+    EXPECT_EQ(told.written, expected);
 }
 
 TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsToldAsWritten)
@@ -499,12 +502,7 @@ TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsTo
     writeFile(d + "/b.ico", "b");
     ASSERT_TRUE(clockPast(d + "/b.ico"));
     rt::DirectoryWatch watch([] { return false; });
-    int reports = 0;
-    QSet<QString> written;
-    watch.onChange = [&] {
-        ++reports;
-        written += watch.takeWrittenFiles();
-    };
+    Told told(watch);
     {
         ServerStopped stopped(d);
         watch.setPath(d);
@@ -514,8 +512,8 @@ TEST(DirectoryWatch, AFileWrittenAfterItWasReadAndBeforeTheWatchesAreInPlaceIsTo
         writeFile(d + "/a.ico", "A");
         watch.readBeforeWatching(reading, {"a.ico", "b.ico"});
     }
-    ASSERT_TRUE(waitUntil([&] { return reports >= 1 && !watch.pending() && !watch.adding(); }));
-    EXPECT_EQ(written, QSet<QString>{"a.ico"});
+    ASSERT_TRUE(waitUntil([&] { return told.reports >= 1 && !watch.pending() && !watch.adding(); }));
+    EXPECT_EQ(told.written, QSet<QString>{"a.ico"});
     // Read once the watches are in place: nothing to look at again.
     const rt::DirectoryWatch::Reading later = watch.startReading();
     EXPECT_TRUE(later.watched);
