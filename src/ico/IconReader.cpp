@@ -139,6 +139,8 @@ ssize_t readStart(int fd, uchar* buffer)
     return got;
 }
 
+std::optional<Decoded> readOpenedListed(int fd, Target target);
+
 // A name the listing saw as a regular file: open, one read at the start, close; the size is
 // asked only when the read fills the buffer. Empty when the name turns out to be something
 // else now (a link, a FIFO, a directory...), which the careful way then tells about.
@@ -148,6 +150,12 @@ std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target ta
     if (fd < 0)
         return errno == ENOENT || errno == EACCES || errno == EPERM ? std::optional(fail(describeErrno(errno)))
                                                                       : std::nullopt;
+    return readOpenedListed(fd, target);
+}
+
+// The rest of readListedRegularFile, from the open file on; closes it.
+std::optional<Decoded> readOpenedListed(int fd, Target target)
+{
     uchar* const buffer = FileSource::wholeFileBuffer();
     const ssize_t got = readStart(fd, buffer);
     if (got < 0) {
@@ -171,14 +179,71 @@ std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target ta
     return d;
 }
 
-Decoded readFile(const QByteArray& native, Target target, bool listedRegular = false)
+// The bytes at the start of a file opened for direct reads, `size` of them, into `buffer`;
+// a file system that refuses a direct read of that size is asked again the cached way.
+ssize_t readDirect(int fd, uchar* buffer, qint64 size)
+{
+    bool direct = true;
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer, size_t(size), 0);
+        if (got >= 0)
+            return got;
+        if (errno == EINTR)
+            continue;
+        if (errno != EINVAL || !direct || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT) != 0)
+            return got;
+        direct = false;
+    }
+}
+
+// A name the listing saw as a regular file on a volume whose every call is a round trip:
+// open, the size the open brought, one direct read of exactly that many bytes. Empty, as for
+// readListedRegularFile, when the name is something else now.
+std::optional<Decoded> readRemoteFile(const QByteArray& native, Target target, void (*closeFile)(int))
+{
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW | O_DIRECT);
+    if (fd < 0 && errno == EINVAL)  // no direct reads here
+        return readListedRegularFile(native, target);
+    if (fd < 0)
+        return errno == ENOENT || errno == EACCES || errno == EPERM ? std::optional(fail(describeErrno(errno)))
+                                                                      : std::nullopt;
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &sx) != 0 ||
+        !S_ISREG(sx.stx_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const qint64 size = qint64(sx.stx_size);
+    if (size == 0 || size > WholeFileBytes) {
+        // A large file is read by its ranges, and a size of 0 may only be a server's way of
+        // not telling: both the cached way.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT);
+        return readOpenedListed(fd, target);
+    }
+    uchar* const buffer = FileSource::wholeFileBuffer();
+    const ssize_t got = readDirect(fd, buffer, size);
+    if (got < 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    closeFile ? closeFile(fd) : void(::close(fd));
+    FileSource src(-1, got, got);
+    Decoded d = decode(src, target);
+    if (target.fingerprint)
+        d.content = contentFingerprint(buffer, got);
+    return d;
+}
+
+Decoded readFile(const QByteArray& native, Target target, bool listedRegular = false, bool remote = false,
+                 void (*closeFile)(int) = nullptr)
 {
     if (native.isEmpty())
         return fail(QCoreApplication::translate("IconReader", "no file name"));
     if (native.contains('\0'))
         return fail(QCoreApplication::translate("IconReader", "the file name is not valid"));
     if (listedRegular)
-        if (std::optional<Decoded> d = readListedRegularFile(native, target))
+        if (std::optional<Decoded> d = remote ? readRemoteFile(native, target, closeFile)
+                                              : readListedRegularFile(native, target))
             return std::move(*d);
 
     // Look before opening, so that a FIFO or a device is never opened at all; look again at
@@ -247,6 +312,12 @@ quint64 fileFingerprint(const QByteArray& path)
 Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, bool listedRegular, bool fingerprint)
 {
     return readFile(path, Target{false, cellSize, dpr, 0, fingerprint}, listedRegular);
+}
+
+Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, const ReadHow& how)
+{
+    return readFile(path, Target{false, cellSize, dpr, 0, how.fingerprint}, how.listedRegular, how.remote,
+                    how.closeFile);
 }
 
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)

@@ -65,6 +65,21 @@ inline constexpr qint64 WholeFileBytes = 64 * 1024;
 Decoded readIconFile(const QByteArray& path, int cellSize = 32, qreal dpr = 1.0, bool listedRegular = false,
                      bool fingerprint = false);
 
+// The same, with `remote` for a listed regular file on a network or FUSE volume, where every
+// call waits for its server: the size is the one the open itself brought (no call of its
+// own), and a small file is read with one request that bypasses the page cache (a cached
+// read would ask for the file's attributes again whenever it asks past their size, and
+// would queue behind the volume's few read-aheads in flight). A volume that refuses such
+// reads is read the usual way. `closeFile`, when set, is given the file to close once its
+// bytes are in, so that a close that waits for the server does not hold up the picture.
+struct ReadHow {
+    bool listedRegular = false;
+    bool fingerprint = false;
+    bool remote = false;
+    void (*closeFile)(int fd) = nullptr;
+};
+Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, const ReadHow& how);
+
 // A fingerprint of a small file's bytes (their CRC-32 and their count), never 0: two reads
 // that give the same fingerprint almost surely read the same bytes.
 quint64 contentFingerprint(const uchar* data, qsizetype size);

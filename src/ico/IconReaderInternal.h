@@ -82,6 +82,7 @@ class FileSource final : public Source {
 public:
     FileSource(int fd, qint64 size);
     // The first `held` bytes (all of a small file) were read already into wholeFileBuffer().
+    // An `fd` of -1: the file is closed already, and `held` is all of it.
     FileSource(int fd, qint64 size, qint64 held);
     // This thread's buffer of WholeFileBytes, which a small file is read into.
     static uchar* wholeFileBuffer();

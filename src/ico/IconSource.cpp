@@ -57,7 +57,11 @@ FileSource::FileSource(int fd, qint64 size, qint64 held) : Source(size), fd_(fd)
 {
 }
 
-FileSource::~FileSource() { ::close(fd_); }
+FileSource::~FileSource()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 const uchar* FileSource::read(qint64 off, qint64 len, QString& err)
 {

@@ -1265,6 +1265,78 @@ TEST_F(IconReader, NothingButARegularFileIsReadForItsFingerprint)
     EXPECT_EQ(rt::ico::fileFingerprint(QByteArray()), 0u);
 }
 
+namespace {
+std::vector<ino_t> closedLater;  // what the remote read handed over to be closed
+void closeAndNote(int fd)
+{
+    struct stat st {};
+    closedLater.push_back(::fstat(fd, &st) == 0 ? st.st_ino : 0);
+    ::close(fd);
+}
+int openFiles()
+{
+    return int(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
+} // namespace
+
+// A read for a volume whose every call waits for its server gives what the usual read gives,
+// for every kind of file, wherever direct reads are refused (this directory) or taken (a
+// tmpfs); every file it opens is closed once, by itself or by whom it was handed to.
+TEST_F(IconReader, ARemoteReadGivesWhatTheUsualReadGives)
+{
+    std::vector<QString> dirs{dir_.path()};
+    QTemporaryDir shm("/dev/shm/reader-XXXXXX");
+    if (shm.isValid())
+        dirs.push_back(shm.path());
+    const QByteArray good = iconBytes({bmp(noise(32, 32, 7), 32), png(noise(48, 48, 8))});
+    const QByteArray large = iconBytes({bmp(noise(16, 16, 1), 32), png(noise(256, 256, 4))});
+    ASSERT_GT(large.size(), rt::ico::WholeFileBytes);
+    const std::pair<const char*, QByteArray> files[] = {
+        {"good.ico", good}, {"large.ico", large}, {"truncated.ico", good.left(good.size() - 100)},
+        {"text.ico", "not an icon"}, {"empty.ico", QByteArray()}, {"odd.ico", good + QByteArray(3, 'x')},
+    };
+    for (const QString& where : dirs) {
+        for (const auto& [name, bytes] : files) {
+            QFile f(where + "/" + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        ASSERT_TRUE(QDir().mkdir(where + "/folder.ico"));
+        ASSERT_EQ(mkfifo(QFile::encodeName(where + "/pipe.ico").constData(), 0644), 0);
+        ASSERT_TRUE(QFile::link(where + "/good.ico", where + "/link.ico"));
+        ASSERT_TRUE(QFile::link("/dev/zero", where + "/zero.ico"));
+        const int fifoData = ::open(QFile::encodeName(where + "/pipe.ico").constData(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(fifoData, 0);
+        ASSERT_EQ(::write(fifoData, "data", 4), 4);
+
+        const int before = openFiles();
+        for (const char* name : {"good.ico", "large.ico", "truncated.ico", "text.ico", "empty.ico", "odd.ico",
+                                 "folder.ico", "pipe.ico", "link.ico", "zero.ico", "gone.ico"}) {
+            SCOPED_TRACE((where + "/" + name).toStdString());
+            const QByteArray native = QFile::encodeName(where + "/" + name);
+            for (const qreal dpr : {1.0, 2.0}) {
+                const Decoded usual = rt::ico::readIconFile(native, 32, dpr, true, true);
+                closedLater.clear();
+                const Decoded remote =
+                    rt::ico::readIconFile(native, 32, dpr, rt::ico::ReadHow{true, true, true, &closeAndNote});
+                EXPECT_EQ(remote.error, usual.error);
+                EXPECT_EQ(remote.image, usual.image);
+                EXPECT_EQ(remote.frames.size(), usual.frames.size());
+                EXPECT_EQ(remote.content, usual.content);
+                // Only a small regular file is handed over, and only the one read.
+                struct stat st {};
+                const bool small = ::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                                   && st.st_size <= rt::ico::WholeFileBytes;
+                EXPECT_EQ(closedLater, small ? std::vector<ino_t>{st.st_ino} : std::vector<ino_t>{});
+            }
+        }
+        EXPECT_EQ(openFiles(), before);
+        char back[8] = {};
+        EXPECT_EQ(::read(fifoData, back, sizeof back), 4) << "the FIFO was read";
+        ::close(fifoData);
+    }
+}
+
 // The reader's own way with the usual PNG frames (8-bit RGB and RGBA) must give exactly
 // what Qt's PNG reader gives, whatever filters and chunk splits the writer chose.
 TEST_F(IconReader, PngFramesDecodeAsQtDecodesThem)

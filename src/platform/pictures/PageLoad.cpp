@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace rt {
 
@@ -22,8 +23,8 @@ namespace rt {
 
 class PictureTask : public work::Task {
 public:
-    PictureTask(QString path, int cellSize, qreal dpr, bool listedRegular = false)
-        : path_(std::move(path)), cellSize_(cellSize), dpr_(dpr), listedRegular_(listedRegular),
+    PictureTask(QString path, int cellSize, qreal dpr, bool listedRegular, bool remote)
+        : path_(std::move(path)), cellSize_(cellSize), dpr_(dpr), listedRegular_(listedRegular), remote_(remote),
           fingerprint_(fingerprinting), beforeRead_(seams().beforePictureRead)
     {
     }
@@ -39,12 +40,20 @@ protected:
         if (beforeRead_)
             beforeRead_(path_);
         const QByteArray native = nameToBytes(path_);
-        result_ = ico::readIconFile(native, cellSize_, dpr_, listedRegular_, fingerprint_);
+        result_ = ico::readIconFile(native, cellSize_, dpr_,
+                                    ico::ReadHow{listedRegular_, fingerprint_, remote_, remote_ ? &closeLater : nullptr});
         if (!result_)
             failure_ = lookAt(native);
     }
 
 private:
+    // A close on a network or FUSE volume waits for its server: the picture does not.
+    static void closeLater(int fd)
+    {
+        work::slowVolumePool().submit(
+            std::make_shared<work::detail::CallTask<void>>(std::function<void()>([fd] { ::close(fd); })));
+    }
+
     // A file that failed: gone since the listing, written a moment ago, or just bad.
     static ErrorKind lookAt(const QByteArray& native)
     {
@@ -67,6 +76,7 @@ private:
     const int cellSize_;
     const qreal dpr_;
     const bool listedRegular_;
+    const bool remote_;
     const bool fingerprint_;
     const std::function<void(const QString&)> beforeRead_;
     ico::Decoded result_;
@@ -152,6 +162,9 @@ PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& l
     : state_(std::make_unique<State>())
 {
     const qreal dpr = pictureScreenRatio();
+    // (Asking may wait for the file system, with events: a pacer is in place before.)
+    const QString dir = files.empty() ? QString() : paths::parentOf(files.front());
+    const bool slowVolume = !dir.isEmpty() && !mounts::onLocalFileSystem(dir);
     // Of the pictures kept, this page's own stay kept, and are not read again.
     QHash<QString, Kept> stillKept;
     std::vector<std::shared_ptr<work::Task>> reads;
@@ -162,14 +175,11 @@ PageLoad::PageLoad(const std::vector<QString>& files, const std::vector<bool>& l
             stillKept.insert(files[i], *kept);
             continue;
         }
-        state_->tasks.push_back(std::make_shared<PictureTask>(files[i], PictureCellPixels, dpr,
-                                                              i < listedRegular.size() && listedRegular[i]));
+        state_->tasks.push_back(std::make_shared<PictureTask>(
+            files[i], PictureCellPixels, dpr, i < listedRegular.size() && listedRegular[i], slowVolume));
         reads.push_back(state_->tasks.back());
     }
     keptPictures = std::move(stillKept);
-    // (Asking may wait for the file system, with events: a pacer is in place before.)
-    const QString dir = files.empty() ? QString() : paths::parentOf(files.front());
-    const bool slowVolume = !dir.isEmpty() && !mounts::onLocalFileSystem(dir);
     (slowVolume ? work::slowVolumePool() : work::picturePool()).submit(std::move(reads));
     if (slowVolume)
         state_->slowDir = paths::withSeparator(dir);
@@ -222,7 +232,7 @@ ico::Decoded decoded(const QString& path, ErrorKind* failure)
         }
     }
     if (!task) {
-        task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio());
+        task = std::make_shared<PictureTask>(path, PictureCellPixels, pictureScreenRatio(), false, false);
         if (readsMayRunHere(path)) {
             task->runHere();
             if (failure)
