@@ -25,6 +25,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -155,48 +156,96 @@ QString DirListing::nameOf(const DirEntry& e) const
     return nameFromBytes(bytesOf(e));
 }
 
-DirListing readDirectory(const QString& dir, bool statsAtOnce)
+namespace {
+
+// What the open of a directory learnt of it, without asking again: on a network or FUSE
+// volume the open's own look is the round trip, and the identity needs no other.
+std::pair<bool, struct stat> lookAtOpened(int fd)
+{
+    struct statx sx {};
+    struct stat st {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
+        return std::make_pair(false, st);
+    st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st.st_ino = sx.stx_ino;
+    st.st_mode = sx.stx_mode;
+    st.st_nlink = sx.stx_nlink;
+    st.st_uid = sx.stx_uid;
+    st.st_gid = sx.stx_gid;
+    st.st_size = off_t(sx.stx_size);
+    st.st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+    st.st_ctim = {time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    st.st_atim = {time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+    return std::make_pair(true, st);
+}
+
+// The entries of the open directory `fd`, by getdents64 itself: readdir's fdopendir would
+// first ask for the directory's attributes, one more round trip to a server.
+DirListing readOpened(int fd, bool statsAtOnce)
 {
     DirListing out;
-    const QByteArray native = nameToBytes(dir);
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        out.error = errno;
-        return out;
-    }
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        out.error = errno;
-        ::close(fd);
-        return out;
-    }
+    constexpr size_t BufferBytes = 32 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[BufferBytes]);
     std::vector<std::uint32_t> untold;
     for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e) {
-            out.error = errno;
-            break;
-        }
-        if (isDotOrDotDot(e->d_name))
+        const ssize_t got = ::getdents64(fd, buffer.get(), BufferBytes);
+        if (got < 0 && errno == EINTR)
             continue;
-        const std::size_t size = std::strlen(e->d_name);
-        if (size > std::numeric_limits<std::uint16_t>::max()
-            || out.names.size() + size > std::numeric_limits<std::uint32_t>::max()) {
-            out.error = EOVERFLOW;
+        if (got <= 0) {
+            out.error = got < 0 ? errno : 0;
             break;
         }
-        if (typeUntold(e->d_type))
-            untold.push_back(std::uint32_t(out.entries.size()));
-        out.entries.push_back({std::uint32_t(out.names.size()), std::uint16_t(size), e->d_type == DT_DIR, e->d_type == DT_REG});
-        out.names.append(e->d_name, size);
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer.get() + at);
+            at += e->d_reclen;
+            if (isDotOrDotDot(e->d_name))
+                continue;
+            const std::size_t size = std::strlen(e->d_name);
+            if (size > std::numeric_limits<std::uint16_t>::max()
+                || out.names.size() + size > std::numeric_limits<std::uint32_t>::max()) {
+                out.error = EOVERFLOW;
+                break;
+            }
+            if (typeUntold(e->d_type))
+                untold.push_back(std::uint32_t(out.entries.size()));
+            out.entries.push_back(
+                {std::uint32_t(out.names.size()), std::uint16_t(size), e->d_type == DT_DIR, e->d_type == DT_REG});
+            out.names.append(e->d_name, size);
+        }
+        if (out.error)
+            break;
     }
     if (!untold.empty())
         resolveUntoldTypes(fd, out, untold, statsAtOnce);
-    ::closedir(d);
     out.names.shrink_to_fit();
     out.entries.shrink_to_fit();
     return out;
+}
+
+// Opens and reads `dir`; `look`, when given, gets what the open learnt of the directory.
+DirListing openAndRead(const QString& dir, bool statsAtOnce, std::pair<bool, struct stat>* look)
+{
+    const QByteArray native = nameToBytes(dir);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        DirListing out;
+        out.error = errno;
+        if (look)
+            look->first = false;
+        return out;
+    }
+    if (look)
+        *look = lookAtOpened(fd);
+    DirListing out = readOpened(fd, statsAtOnce);
+    ::close(fd);
+    return out;
+}
+
+} // namespace
+
+DirListing readDirectory(const QString& dir, bool statsAtOnce)
+{
+    return openAndRead(dir, statsAtOnce, nullptr);
 }
 
 // ---- the order by name -------------------------------------------------------------------
@@ -524,8 +573,9 @@ std::pair<bool, struct stat> lookAtDir(const QByteArray& native)
 LookedAndRead lookAndRead(const QString& dir, bool statsAtOnce)
 {
     LookedAndRead r;
-    std::tie(r.known, r.identity) = lookAtDir(nameToBytes(dir));
-    r.listing = readDirectory(dir, statsAtOnce);
+    std::pair<bool, struct stat> look;
+    r.listing = openAndRead(dir, statsAtOnce, &look);
+    std::tie(r.known, r.identity) = look;
     return r;
 }
 
