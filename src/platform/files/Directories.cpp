@@ -15,6 +15,7 @@
 #include <climits>
 #include <mutex>
 #include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,13 +183,18 @@ DirState directoryState(const QString& path)
         return DirState::Missing;
     if (keptAsUsable(path))
         return DirState::Usable;
+    // The name looked up once, then the rights asked of what it named: on a network or FUSE
+    // volume each path given to a call is a round trip of its own.
     const std::optional<DirState> state = fs::ask(path, [native] {
-        struct stat st {};
-        if (::stat(native.constData(), &st) != 0)
+        const int fd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
             return errno == ENAMETOOLONG ? DirState::NameTooLong : DirState::Missing;
-        if (!S_ISDIR(st.st_mode))
-            return DirState::Missing;
-        return ::access(native.constData(), R_OK | X_OK) == 0 ? DirState::Usable : DirState::Closed;
+        int rights = ::faccessat(fd, "", R_OK | X_OK, AT_EMPTY_PATH);
+        if (rights != 0 && (errno == EINVAL || errno == ENOSYS))  // a kernel before faccessat2
+            rights = ::access(native.constData(), R_OK | X_OK);
+        const bool usable = rights == 0;
+        ::close(fd);
+        return usable ? DirState::Usable : DirState::Closed;
     });
     if (state == DirState::Usable && !mounts::onLocalFileSystem(path))
         keepAsUsable(path);

@@ -115,6 +115,13 @@ MountTable mountTable;
 // By directory and mount table: an answer holds until something is mounted or unmounted.
 std::map<std::pair<QString, quint64>, bool> localDirectories;
 
+void remember(const std::pair<QString, quint64>& key, bool local)
+{
+    if (localDirectories.size() > 64)
+        localDirectories.clear();
+    localDirectories[key] = local;
+}
+
 } // namespace
 
 namespace mounts {
@@ -125,6 +132,13 @@ bool onLocalFileSystem(const QString& dir)
     const auto key = std::make_pair(dir, version);
     if (const auto it = localDirectories.find(key); it != localDirectories.end())
         return it->second;
+    // A path named under a volume that may be slow is taken as on it without asking that
+    // volume (a round trip to its server): at worst a link from there to a local directory
+    // is read with a slow volume's care.
+    if (!namedOnLocalFileSystem(dir)) {
+        remember(key, false);
+        return false;
+    }
     // Resolving the links of the path asks the file system, which may be the slow one; one
     // that does not answer is no local one.
     const std::optional<QByteArray> resolved = fs::ask(dir, [native = nameToBytes(dir)] {
@@ -134,9 +148,7 @@ bool onLocalFileSystem(const QString& dir)
     if (!resolved)
         return false;
     const bool local = !resolved->isEmpty() && mountIsLocal(*resolved, table);
-    if (localDirectories.size() > 64)
-        localDirectories.clear();
-    localDirectories[key] = local;
+    remember(key, local);
     return local;
 }
 

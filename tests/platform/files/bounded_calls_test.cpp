@@ -169,4 +169,31 @@ TEST(NamedMounts, TellByThePathAsNamedWithoutAskingAnyFileSystem)
     EXPECT_TRUE(rt::mounts::namedOnLocalFileSystem(QStringLiteral("relative/dir")));
 }
 
+// Whether a directory is local resolves its links, a question to its file system; a path
+// named under a volume that may be slow is not asked about at all (a link there to a local
+// directory, /proc/self/cwd here, is then taken as on that volume).
+TEST(NamedMounts, APathNamedUnderAVolumeThatMayBeSlowIsNotAskedAbout)
+{
+    QStringList asked;
+    rt::seams().beforeFileSystemCall = [&asked](const QString& path) { asked << path; };
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        QString path;
+        bool local;
+        bool asks;
+    } cases[] = {
+        {dir.path(), true, true},
+        {QStringLiteral("/proc/self/cwd"), false, false},
+        {QStringLiteral("/proc/self/task"), false, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.path.toStdString());
+        asked.clear();
+        EXPECT_EQ(rt::mounts::onLocalFileSystem(k.path), k.local);
+        EXPECT_EQ(asked.contains(k.path), k.asks);
+    }
+    rt::seams().beforeFileSystemCall = nullptr;
+}
+
 } // namespace
