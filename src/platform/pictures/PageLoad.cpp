@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include <malloc.h>
+
 #include <sys/stat.h>
 
 namespace rt {
@@ -120,6 +122,20 @@ struct PageLoad::State {
 namespace {
 std::vector<PageLoad::State*> openPages;  // innermost last
 
+// A page of many pictures leaves what its reads and its tasks used free in the heaps, still
+// resident (the C library gives back only the end of a heap, and only past a megabyte):
+// whole free pages of them are given back once the page is on the screen.
+constexpr size_t TrimAfterPictures = 100;
+class TrimTask : public work::Task {
+protected:
+    void run() override
+    {
+#if defined(__GLIBC__)
+        ::malloc_trim(0);
+#endif
+    }
+};
+
 // The pictures of the last page read from a network or FUSE volume: the same page loaded
 // again (the window resized, a page left and taken again) is not read from its server
 // again. Kept only until the file list reads its directory again, for the cell they were
@@ -184,6 +200,11 @@ PageLoad::~PageLoad()
     for (const auto& task : state_->tasks)
         if (task)
             task->cancel();
+    const bool many = state_->tasks.size() >= TrimAfterPictures;
+    state_.reset();
+    if (many)
+        if (QCoreApplication* app = QCoreApplication::instance())
+            work::whenDoneWaiting(app, [] { work::callPool().submit(std::make_shared<TrimTask>()); });
 }
 
 namespace page {
