@@ -36,8 +36,12 @@ public:
 
 private:
     static constexpr std::size_t WholeEvery = 16;
-    // Per name: how many bytes it keeps of the start of the one before, how many of its end,
-    // and how many of its own follow (variable-length numbers, 7 bits a byte); then those.
+    // A whole name is its size (a variable-length number, 7 bits a byte), then its bytes.
+    // Any other is told by three counts against the one before it: how many bytes of that
+    // one's end it keeps (tail), how many before those it drops, and how many of its own
+    // follow, in place of the dropped ones; then those. The counts take one byte when they
+    // are below 8, 4 and 4 (1ttt ddoo: a number's next digit, under the same extension),
+    // two below 16, 32 and 32 (01tt ttdd dddo oooo), else a zero byte and three numbers.
     std::string packed_;
     std::vector<std::uint64_t> starts_;  // where each 16th name begins in packed_
     std::vector<bool> flags_;

@@ -9,10 +9,13 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+
+#include <malloc.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +133,40 @@ struct PageLoad::State {
 namespace {
 std::vector<PageLoad::State*> openPages;  // innermost last
 
+// A page of many pictures leaves what its reads and its tasks used free in the heaps, still
+// resident (the C library gives back only the end of a heap, and only past a megabyte):
+// whole free pages of them are given back once the pages stop coming.
+constexpr size_t TrimAfterPictures = 100;
+class TrimTask : public work::Task {
+protected:
+    void run() override
+    {
+#if defined(__GLIBC__)
+        ::malloc_trim(0);
+#endif
+    }
+};
+
+// Once no page has come for a moment: pages in quick succession (a key held down) reuse
+// what the one before freed, and would only take it back from the system page by page.
+constexpr int TrimAfterMs = 400;
+void trimWhenPagesStop()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    static QTimer* timer = nullptr;
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, app, [app] {
+            work::whenDoneWaiting(app, [] { work::callPool().submit(std::make_shared<TrimTask>()); });
+        });
+        QObject::connect(app, &QObject::destroyed, [] { timer = nullptr; });
+    }
+    timer->start(TrimAfterMs);
+}
+
 // The pictures of the last page read from a network or FUSE volume: the same page loaded
 // again (the window resized, a page left and taken again) is not read from its server
 // again. Kept only until the file list reads its directory again, for the cell they were
@@ -194,6 +231,10 @@ PageLoad::~PageLoad()
     for (const auto& task : state_->tasks)
         if (task)
             task->cancel();
+    const bool many = state_->tasks.size() >= TrimAfterPictures;
+    state_.reset();
+    if (many)
+        trimWhenPagesStop();
 }
 
 namespace page {

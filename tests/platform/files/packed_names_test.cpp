@@ -68,6 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
         PackCase{"shared ends only", {"x.ico", "y.ico", ".ico", "ico", "zico", "z.ICO"}},
         PackCase{"not UTF-8", {"caf\xe9.ico", "caf\xe9\xe9.ico", "\xff", "\xfe\x41", "\xc3", "\xc3\xa9.ico", "a\xff"}},
         PackCase{"every byte value", {bytes({1, 2, 0x7f, 0x80, 0xff}), bytes({0, 1, 0}), bytes({0}), bytes({0xff, 0xff})}},
+        PackCase{"differing only in case", {"Icon.ico", "icon.ico", "ICON.ICO", "icon.ICO", "iCoN.iCo", "icon.ico"}},
+        // Each count just below and at the bounds of its one- and two-byte forms.
+        PackCase{"kept ends of 7, 8, 15, 16 and 17 bytes",
+                 {"a1234567", "b1234567", "c12345678", "d12345678", "e123456789abcde", "f123456789abcde",
+                  "g123456789abcdef", "h123456789abcdef", "i123456789abcdefg", "j123456789abcdefg"}},
+        PackCase{"dropped runs of 3, 4, 31 and 32 bytes",
+                 {"x" + std::string(3, 'a') + ".ico", "x.ico", "x" + std::string(4, 'b') + ".ico", "x.ico",
+                  "x" + std::string(31, 'c') + ".ico", "x.ico", "x" + std::string(32, 'd') + ".ico", "x.ico"}},
+        PackCase{"own runs of 3, 4, 31 and 32 bytes",
+                 {"x.ico", "x" + std::string(3, 'a') + ".ico", "x.ico", "x" + std::string(4, 'b') + ".ico", "x.ico",
+                  "x" + std::string(31, 'c') + ".ico", "x.ico", "x" + std::string(32, 'd') + ".ico", "x.ico"}},
         PackCase{"long names",
                  {std::string(300, 'a'), std::string(300, 'a') + "b", std::string(20000, 'c'), std::string(65535, 'd'),
                   std::string(65535, 'd').replace(32768, 1, "e"), "short"}}),
@@ -119,8 +130,29 @@ TEST(PackedNames, NumberedNamesInOrderTakeAFewBytesEach)
     }
     const rt::PackedNames p = pack(names);
     expectSame(p, names);
-    // 14 bytes a name as they come; what they share is not held again.
+    // 14 bytes a name as they come; what they share is not held again, and the counts of
+    // a name's next digit take one byte.
     EXPECT_LT(p.heldBytes(), names.size() * 6);
+    EXPECT_LT(p.heldBytes(), names.size() * 7 / 2);
+}
+
+TEST(PackedNames, DistinctNamesInOrderHoldLessThanTheirBytes)
+{
+    // Names of many words that share their starts with the one before, as the icons of a
+    // theme do: their counts take two bytes, their own bytes are held once.
+    const char* words[] = {"accessories", "applications", "calculator", "character", "dictionary", "document",
+                           "folder", "media", "network", "system", "text", "user"};
+    Names names;
+    std::size_t whole = 0;
+    for (const char* a : words)
+        for (const char* b : words)
+            for (const char* c : words) {
+                names.push_back(std::string(a) + "-" + b + "-" + c + ".ico");
+                whole += names.back().size();
+            }
+    const rt::PackedNames p = pack(names);
+    expectSame(p, names);
+    EXPECT_LT(p.heldBytes(), whole / 2);
 }
 
 TEST(PackedNames, ABuilderStartsAfreshOnceFinished)
