@@ -42,6 +42,7 @@ int main(int argc, char** argv)
         break;
     }
 
+    rt::fonts::readFontConfigurationAhead();
     QApplication app(argc, argv);
     // The start directory's listing runs beside the rest of the start-up.
     APP_ReadStartDirAhead(commandLine.start);
