@@ -14,7 +14,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
 
 namespace rt::drives {
@@ -114,8 +113,8 @@ QList<MountedVolume> machineVolumes()
     // A volume that did not answer a read before is not waited for again.
     const auto deadline = std::chrono::steady_clock::now() + LabelWait;
     for (const Entry& e : entries)
-        while (e.askedNow && !e.label->done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (e.askedNow)
+            e.label->doneBy(deadline);
 
     QList<MountedVolume> out;
     std::lock_guard lock(labelsMutex);
