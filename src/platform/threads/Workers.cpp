@@ -15,9 +15,15 @@ namespace rt::work {
 
 // ---- Task -----------------------------------------------------------------------------
 
-Task::Task() : wake_(QAbstractEventDispatcher::instance(QCoreApplication::instance()
-                                                            ? QCoreApplication::instance()->thread()
-                                                            : QThread::currentThread()))
+namespace {
+QAbstractEventDispatcher* userInterfaceDispatcher()
+{
+    return QAbstractEventDispatcher::instance(QCoreApplication::instance() ? QCoreApplication::instance()->thread()
+                                                                          : QThread::currentThread());
+}
+} // namespace
+
+Task::Task() : wake_(userInterfaceDispatcher())
 {
 }
 
@@ -36,6 +42,8 @@ bool Task::done() const
     if (state_ == State::Done)
         return true;
     watched_ = true;
+    if (!wake_)
+        wake_ = userInterfaceDispatcher();
     return false;
 }
 
@@ -54,15 +62,16 @@ void Task::runOnWorker()
         state_ = State::Running;
     }
     run();
-    bool watched;
+    QAbstractEventDispatcher* wake = nullptr;
     {
         std::lock_guard lock(mutex_);
         state_ = State::Done;
-        watched = watched_;
+        if (watched_)
+            wake = wake_;
     }
     ended_.notify_all();
-    if (watched && wake_)
-        wake_->wakeUp();
+    if (wake)
+        wake->wakeUp();
 }
 
 void Task::runHere()

@@ -55,7 +55,9 @@ private:
     mutable std::condition_variable ended_;  // notified when the task is done
     State state_ = State::Queued;
     mutable bool watched_ = false;    // someone found it not done
-    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done if watched
+    // The user-interface thread's, woken when done if watched; found when first watched
+    // for a task made before the application object.
+    mutable QAbstractEventDispatcher* wake_;
 };
 
 // Up to a fixed number of threads taking tasks in order, each started only when a task is
