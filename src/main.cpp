@@ -3,6 +3,7 @@
 #include "app/IconInfo.h"
 #include "platform/access/Accessibility.h"
 #include "platform/base/Translations.h"
+#include "platform/files/Drives.h"
 #include "platform/files/FileNames.h"
 #include "platform/forms/ApplicationLook.h"
 #include "platform/files/Directories.h"
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    // Both read while the application object connects to the display.
+    rt::fonts::readFontConfigurationAhead();
+    rt::drives::readVolumesAhead();
     QApplication app(argc, argv);
     // The start directory's listing runs beside the rest of the start-up.
     APP_ReadStartDirAhead(commandLine.start);

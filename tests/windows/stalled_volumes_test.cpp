@@ -1,4 +1,5 @@
-// The main window while volumes do not answer: a volume list that never comes, a volume
+// The main window while volumes do not answer: a volume list that never comes, one read
+// ahead at start-up that answers late, a volume
 // marked as not answering, a saved directory whose volume answers late, a drop and a Quit
 // naming a stalled path, a directory whose pictures never come, and a Copy of a file whose
 // volume stopped answering. The stalls are the
@@ -25,9 +26,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -114,6 +117,31 @@ TEST_F(StalledVolume, AVolumeListThatNeverComesLeavesTheWindowWorking)
     f.QuitBtn.click();
     EXPECT_EQ(end.count(), 1);
     EXPECT_EQ(savedLastDir(prog.path()), sub);
+}
+
+TEST_F(StalledVolume, AVolumeListReadAheadThatAnswersLateIsInTheDriveListWhenTheWindowOpens)
+{
+    rt::seams().mountedVolumes = [g = gate, root = stalled + "/"] {
+        g->pass();
+        return rt::drives::machineVolumes() + QList<rt::MountedVolume>{{root, QStringLiteral("server"), true}};
+    };
+    rt::drives::readVolumesAhead();
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+    std::thread server([g = gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        g->open();
+    });
+    MainForm& f = startProgram();
+    server.join();
+    EXPECT_EQ(f.FileList.path(), prog.path());
+    EXPECT_EQ(names(f), (QStringList{"p1.ico", "p2.ico"}));
+    // The list as a read of the window's own would have shown it: the late volume in it,
+    // the program's volume chosen.
+    QComboBox* combo = f.DriveList.comboBox();
+    EXPECT_GE(combo->findText(stalled + "/ [server]"), 0);
+    EXPECT_EQ(f.DriveList.drive(), rt::drives::textOf(prog.path()));
+    EXPECT_EQ(combo->currentText(), f.DriveList.drive());
+    EXPECT_EQ(combo->count(), rt::drives::volumes().size());
 }
 
 TEST_F(StalledVolume, AVolumeThatDoesNotAnswerIsMarkedAndChoosingItGivesTheDriveError)

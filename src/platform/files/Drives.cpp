@@ -14,7 +14,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
 
 namespace rt::drives {
@@ -29,8 +28,12 @@ QHash<QString, QString> lastDirs;  // volume root -> last current directory on i
 QList<Volume> known;
 bool everRead = false;
 quint64 knownVersion = 0;  // of the mount table at the last read that came
+using ListRead = work::detail::CallTask<QList<MountedVolume>>;
 // A read of the list that did not come in time, until it does.
-std::shared_ptr<work::detail::CallTask<QList<MountedVolume>>> pendingRead;
+std::shared_ptr<ListRead> pendingRead;
+// The first read, begun before it was asked for, and the mount table's version then.
+std::shared_ptr<ListRead> aheadRead;
+quint64 aheadVersion = 0;
 
 QString withSlash(QString p)
 {
@@ -114,8 +117,8 @@ QList<MountedVolume> machineVolumes()
     // A volume that did not answer a read before is not waited for again.
     const auto deadline = std::chrono::steady_clock::now() + LabelWait;
     for (const Entry& e : entries)
-        while (e.askedNow && !e.label->done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (e.askedNow)
+            e.label->doneBy(deadline);
 
     QList<MountedVolume> out;
     std::lock_guard lock(labelsMutex);
@@ -135,11 +138,29 @@ QList<MountedVolume> machineVolumes()
     return out;
 }
 
+namespace {
+std::shared_ptr<ListRead> startRead()
+{
+    auto reader = seams().mountedVolumes ? seams().mountedVolumes : std::function<QList<MountedVolume>()>(&machineVolumes);
+    auto task = std::make_shared<ListRead>(std::move(reader));
+    work::submitSpare(task);
+    return task;
+}
+} // namespace
+
+void readVolumesAhead()
+{
+    if (everRead || aheadRead)
+        return;
+    aheadVersion = mounts::tableVersion();
+    aheadRead = startRead();
+}
+
 void readVolumes()
 {
     // Nothing mounted or unmounted since a read that every volume answered: the list holds
     // (each read asks every volume). A test's stand-in for the machine is read every time.
-    const quint64 version = mounts::tableVersion();
+    quint64 version = mounts::tableVersion();
     const bool allAnswered = std::all_of(known.begin(), known.end(), [](const Volume& v) { return v.answering; });
     if (everRead && !seams().mountedVolumes && version == knownVersion && allAnswered && !pendingRead)
         return;
@@ -147,9 +168,11 @@ void readVolumes()
     if (pendingRead && !pendingRead->done())
         return;
     pendingRead.reset();
-    auto reader = seams().mountedVolumes ? seams().mountedVolumes : std::function<QList<MountedVolume>()>(&machineVolumes);
-    auto task = std::make_shared<work::detail::CallTask<QList<MountedVolume>>>(std::move(reader));
-    work::submitSpare(task);
+    std::shared_ptr<ListRead> task = std::exchange(aheadRead, nullptr);
+    if (task)
+        version = aheadVersion;  // the table as that read began
+    else
+        task = startRead();
     if (!work::waitFor(*task, ListWait, std::chrono::milliseconds(20))) {
         pendingRead = task;
         if (known.isEmpty())

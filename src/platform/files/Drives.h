@@ -29,6 +29,10 @@ QList<Volume> volumes();
 // Reads the volumes again, waiting a bounded time; a read still under way from before is
 // not started again.
 void readVolumes();
+// Begins the first read of the volumes without waiting for it (at start-up, before there
+// is an application object): the first look at the volumes then waits for this read, as
+// for one of its own, instead of beginning another. Nothing once the volumes were read.
+void readVolumesAhead();
 
 // What the machine tells of its volumes, read from the mount table on the calling thread
 // (a worker's), each volume asked for its label on a spare thread of its own for a bounded

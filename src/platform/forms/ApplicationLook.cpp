@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <dlfcn.h>
+#include <thread>
+
 namespace rt::fonts {
 
 QFont msSansSerif(double pointSize, bool bold)
@@ -21,6 +24,19 @@ void initApplicationLook()
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(fusion);
     QApplication::setFont(msSansSerif(8.25));
+}
+
+void readFontConfigurationAhead()
+{
+    // The fontconfig the toolkit itself loaded, found by name, so that nothing new is linked
+    // or loaded. Its initialisation is safe on any thread: whichever of this thread and the
+    // toolkit's first font look-up comes second finds the configuration in place (or, should
+    // both run at once, one of the two is dropped).
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(::dlsym(RTLD_DEFAULT, "FcInit"));
+    if (!init)
+        return;
+    std::thread([init] { init(); }).detach();
 }
 
 } // namespace rt::fonts

@@ -15,9 +15,15 @@ namespace rt::work {
 
 // ---- Task -----------------------------------------------------------------------------
 
-Task::Task() : wake_(QAbstractEventDispatcher::instance(QCoreApplication::instance()
-                                                            ? QCoreApplication::instance()->thread()
-                                                            : QThread::currentThread()))
+namespace {
+QAbstractEventDispatcher* userInterfaceDispatcher()
+{
+    return QAbstractEventDispatcher::instance(QCoreApplication::instance() ? QCoreApplication::instance()->thread()
+                                                                          : QThread::currentThread());
+}
+} // namespace
+
+Task::Task() : wake_(userInterfaceDispatcher())
 {
 }
 
@@ -36,7 +42,15 @@ bool Task::done() const
     if (state_ == State::Done)
         return true;
     watched_ = true;
+    if (!wake_)
+        wake_ = userInterfaceDispatcher();
     return false;
+}
+
+bool Task::doneBy(std::chrono::steady_clock::time_point deadline) const
+{
+    std::unique_lock lock(mutex_);
+    return ended_.wait_until(lock, deadline, [this] { return state_ == State::Done; });
 }
 
 void Task::runOnWorker()
@@ -48,14 +62,16 @@ void Task::runOnWorker()
         state_ = State::Running;
     }
     run();
-    bool watched;
+    QAbstractEventDispatcher* wake = nullptr;
     {
         std::lock_guard lock(mutex_);
         state_ = State::Done;
-        watched = watched_;
+        if (watched_)
+            wake = wake_;
     }
-    if (watched && wake_)
-        wake_->wakeUp();
+    ended_.notify_all();
+    if (wake)
+        wake->wakeUp();
 }
 
 void Task::runHere()
@@ -67,8 +83,11 @@ void Task::runHere()
         state_ = State::Running;
     }
     run();
-    std::lock_guard lock(mutex_);
-    state_ = State::Done;
+    {
+        std::lock_guard lock(mutex_);
+        state_ = State::Done;
+    }
+    ended_.notify_all();
 }
 
 // ---- Pool -----------------------------------------------------------------------------
@@ -319,11 +338,8 @@ bool waitFor(const Task& task, std::chrono::milliseconds bound, std::chrono::mic
     if (task.done() || Clock::now() >= deadline)
         return task.done();
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) {
-        while (!task.done() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return task.done();
-    }
+    if (!app || QThread::currentThread() != app->thread())
+        return task.doneBy(deadline);
     ++waitDepth;
     // Wakes the event loop at the deadline should nothing else come; a timer that fired a
     // little early is set again for what is left.

@@ -37,6 +37,9 @@ public:
     // An answer of false also asks for the user-interface thread's event loop to be woken
     // when the task is done: only a task someone waits for wakes it, not every one.
     bool done() const;
+    // Blocks the calling thread (never the user-interface thread's: see waitFor) until the
+    // task is done or `deadline` has passed; true when it is done.
+    bool doneBy(std::chrono::steady_clock::time_point deadline) const;
 
     // Called by a worker.
     void runOnWorker();
@@ -49,9 +52,12 @@ protected:
 private:
     enum class State { Queued, Running, Done, Cancelled };
     mutable std::mutex mutex_;
+    mutable std::condition_variable ended_;  // notified when the task is done
     State state_ = State::Queued;
     mutable bool watched_ = false;    // someone found it not done
-    QAbstractEventDispatcher* wake_;  // the user-interface thread's, woken when done if watched
+    // The user-interface thread's, woken when done if watched; found when first watched
+    // for a task made before the application object.
+    mutable QAbstractEventDispatcher* wake_;
 };
 
 // Up to a fixed number of threads taking tasks in order, each started only when a task is

@@ -1,12 +1,14 @@
 // The runtime's worker pools: threads started only for tasks that no idle thread can take,
-// never more than the pool's size.
+// never more than the pool's size; and a task waited for off the user-interface thread.
 #include "platform/threads/Workers.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -58,6 +60,39 @@ TEST(WorkerPool, StartsAThreadOnlyForATaskNoIdleThreadCanTake)
     pool.waitIdle();
     EXPECT_EQ(inside, 7);
     EXPECT_EQ(pool.started(), 3);
+}
+
+
+// A wait off the user-interface thread with a deadline: it returns as the task ends, and
+// at the deadline for one that has not.
+TEST(WorkerTask, IsWaitedForUntilItEndsOrTheDeadlinePasses)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    auto held = std::make_shared<FnTask>([&] {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return open; });
+    });
+    rt::work::submitSpare(held);
+    EXPECT_FALSE(held->doneBy(std::chrono::steady_clock::now() + std::chrono::milliseconds(30)));
+    EXPECT_FALSE(held->done());
+
+    // Let go from another thread while the wait is under way: the wait sees it end.
+    std::thread opener([&] {
+        std::lock_guard lock(m);
+        open = true;
+        cv.notify_all();
+    });
+    EXPECT_TRUE(held->doneBy(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    EXPECT_TRUE(held->done());
+    opener.join();
+
+    // One done already answers at once; so does one run on the waiting thread itself.
+    EXPECT_TRUE(held->doneBy(std::chrono::steady_clock::now()));
+    auto here = std::make_shared<FnTask>([] {});
+    here->runHere();
+    EXPECT_TRUE(here->doneBy(std::chrono::steady_clock::now()));
 }
 
 } // namespace
