@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class QAbstractEventDispatcher;
@@ -138,8 +139,10 @@ public:
     explicit CallTask(std::function<R()> fn) : fn_(std::move(fn)) {}
     R take()
     {
+        // The error leaves the task: the thread that throws it is the one that frees it,
+        // whichever thread lets the task go last.
         if (error_)
-            std::rethrow_exception(error_);
+            std::rethrow_exception(std::exchange(error_, nullptr));
         if constexpr (!std::is_void_v<R>)
             return std::move(*result_);
     }
