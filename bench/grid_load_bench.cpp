@@ -248,7 +248,7 @@ void BM_GridLoad_PngFrames_Maximized1920x1080(benchmark::State& state)
     BigDirectories& d = directories();
     s.resize(1920, 1080);
     s.form->FileList.setPath(d.pngPage);
-    const std::vector<IconEntry> entries = s.form->IconEntries;
+    const PageFiles entries = s.form->IconEntries;
     for (auto _ : state)
         GRID_Load(entries);
     reportPage(state, entries.size());

@@ -22,6 +22,10 @@ int main(int argc, char** argv)
     // Blocks up to 4 MB (a PNG frame's buffers among them) stay in the heaps for reuse.
     ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     ::mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
+    // A heap trimmed after a huge listing keeps only this much free at its end (128 KB by
+    // default, resident for good in a worker's heap, which nothing trims again); each heap's
+    // growth asks for as much more, so that few growths ask the kernel.
+    ::mallopt(M_TOP_PAD, 32 * 1024);
     QApplication::setApplicationName(QStringLiteral("Zintara"));
     QApplication::setApplicationVersion(QStringLiteral(ZINTARA_VERSION));
     // Read before the application object, which needs a display: --help, --version and a

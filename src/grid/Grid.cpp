@@ -53,42 +53,68 @@ QString pictureDetail(const rt::Picture& shown, const QString& failure)
                              : QCoreApplication::translate("Grid", "cannot be shown: %1").arg(failure);
 }
 
-std::vector<QString> fileNamesOf(const std::vector<IconEntry>& entries)
+std::vector<QString> fileNamesOf(const PageFiles& entries)
 {
     std::vector<QString> names;
     names.reserve(entries.size());
-    for (const IconEntry& e : entries)
-        names.push_back(e.FileName);
+    for (size_t i = 0; i < entries.size(); ++i)
+        names.push_back(entries.fileName(i));
     return names;
 }
 
 // Which files the directory's listing says are regular ones, where the file list is the
 // one the entries come from.
-std::vector<bool> listedRegularOf(const std::vector<IconEntry>& entries)
+std::vector<bool> listedRegularOf(const PageFiles& entries)
 {
     std::vector<bool> regular(entries.size(), false);
-    const rt::FileList* list = Surface.FileList;
-    if (!list)
-        return regular;
-    const QString dir = list->path().endsWith('/') ? list->path() : list->path() + '/';
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const int at = entries[i].FilePosition;
-        regular[i] = at >= 0 && at < list->listCount() && list->listedAsRegular(at)
-            && entries[i].FileName == dir + list->list(at);
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        regular[i] = entries.listedAsRegular(i, Surface.FileList);
     return regular;
 }
 
-// What a cell's tip, name and description are made of, from its last load, besides its file
-// (what dragging it carries) and its picture: its place among the directory's icons then,
+// What a cell's tip, name and description are made of, from its last load, besides its
+// picture: its file (what dragging it carries), its place among the directory's icons then,
 // and why its file could not be shown. The texts are made when asked for, from these.
 struct CellFacts {
     struct Place {
-        int position = -1;  // none: never loaded, no texts
+        int position = -1;  // none: never loaded, no file, no texts
         int fileCount = 0;
+        quint64 page = 0;  // the load whose files hold the cell's (its index in them); 0: none
     };
     std::vector<Place> places;     // by cell
     QHash<int, QString> failures;  // by cell, of the cells whose file could not be shown
+    std::vector<std::pair<quint64, PageFiles>> pages;  // the loads some cell's file is of
+    QHash<int, QString> files;  // by cell, of the cells whose file is of no load kept
+    quint64 lastPage = 0;
+
+    QString fileOf(int index) const
+    {
+        const size_t at = static_cast<size_t>(index);
+        if (at < places.size() && places[at].page != 0)
+            for (const auto& [id, page] : pages)
+                if (id == places[at].page)
+                    return page.fileName(at);
+        return files.value(index);
+    }
+    // A load of `count` cells: the cells beyond them keep their files whole, so that no
+    // earlier load's list is held for them.
+    quint64 beginPage(const PageFiles& page)
+    {
+        for (size_t at = page.size(); at < places.size(); ++at)
+            if (places[at].page != 0) {
+                files.insert(int(at), fileOf(int(at)));
+                places[at].page = 0;
+            }
+        pages.emplace_back(++lastPage, page);
+        return lastPage;
+    }
+    // The loads no cell's file is of any more are let go of.
+    void dropUnused()
+    {
+        std::erase_if(pages, [this](const auto& p) {
+            return std::none_of(places.begin(), places.end(), [&p](const Place& c) { return c.page == p.first; });
+        });
+    }
 };
 std::shared_ptr<CellFacts> Facts = std::make_shared<CellFacts>();
 
@@ -97,7 +123,7 @@ QString cellText(const CellFacts& facts, const rt::Image& cell, int index, rt::I
     const size_t at = static_cast<size_t>(index);
     if (at >= facts.places.size() || facts.places[at].position < 0)
         return QString();
-    const QString name = GRID_FileNameOf(cell.dragFile());
+    const QString name = GRID_FileNameOf(facts.fileOf(index));
     const auto failure = facts.failures.constFind(index);
     const bool failed = failure != facts.failures.constEnd();
     switch (text) {
@@ -124,6 +150,7 @@ void GRID_Init(const GridSurface& surface)
     Surface.IconImage->setTextSource([facts = Facts](const rt::Image& cell, int index, rt::ImageText text) {
         return cellText(*facts, cell, index, text);
     });
+    Surface.IconImage->setDragSource([facts = Facts](int index) { return facts->fileOf(index); });
     CellCount = 1;
     SelectedCell = -1;
     GridHasFocus = false;
@@ -178,7 +205,7 @@ bool GRID_Loading()
     return Loading;
 }
 
-void GRID_Load(const std::vector<IconEntry>& entries)
+void GRID_Load(const PageFiles& entries)
 {
     // Events are processed after every cell: nothing may start another load meanwhile.
     const bool wasLoading = Loading;
@@ -203,12 +230,17 @@ void GRID_Load(const std::vector<IconEntry>& entries)
         // The runtime reads the page's pictures ahead on every core and paces the screen
         // to its frames; the cells still come one by one, each with its own picture.
         rt::FramePacer pacer(*Surface.IconPicture);
-        rt::PageLoad page(fileNamesOf(entries), listedRegularOf(entries));
+        const std::vector<QString> paths = fileNamesOf(entries);
+        rt::PageLoad page(paths, listedRegularOf(entries));
         Facts->places.resize(static_cast<size_t>(CellCount));
+        const quint64 pageId = Facts->beginPage(entries);
+        struct Drop {
+            ~Drop() { Facts->dropUnused(); }
+        } drop;
         for (int i = 0; i < n; ++i) {
             rt::Image& cell = (*Surface.IconImage)[i];
             const CellPos pos = GRID_CellPos(i);
-            const QString& file = entries[i].FileName;
+            const QString& file = paths[static_cast<size_t>(i)];
             const QString name = GRID_FileNameOf(file);
             cell.move(static_cast<int>(pos.left), static_cast<int>(pos.top));
             rt::Picture picture;
@@ -225,9 +257,9 @@ void GRID_Load(const std::vector<IconEntry>& entries)
             // The cell's texts are made of its file, its picture and these facts: all change
             // at once, after the read (which runs events) and before a screen reader is told.
             const rt::WindowlessControl::HeardTexts before = cell.heardTexts();
-            cell.setDragFile(file);
             cell.setPicture(failed ? Surface.LoadErrorIconImage->picture() : picture);
-            Facts->places[static_cast<size_t>(i)] = {entries[i].FilePosition, files};
+            Facts->places[static_cast<size_t>(i)] = {entries.position(static_cast<size_t>(i)), files, pageId};
+            Facts->files.remove(i);
             if (failed)
                 Facts->failures.insert(i, failure);
             else
@@ -340,4 +372,31 @@ QString GRID_BadCellTip(const QString& name, const QString& reason)
 void GRID_DrawFrame(int cell, int colorIndex)
 {
     drawFrame(cell, rt::QBColor(colorIndex));
+}
+
+// ---- a page's files -------------------------------------------------------------------
+
+PageFiles::PageFiles(const rt::FileList& list, int first, int count)
+    : dir_(rt::paths::withSeparator(list.path())), names_(list.names()), first_(first), count_(count)
+{
+}
+
+PageFiles::PageFiles(std::vector<IconEntry> entries) : whole_(std::move(entries)) {}
+
+QString PageFiles::fileName(size_t i) const
+{
+    if (!whole_.empty())
+        return whole_[i].FileName;
+    return dir_ + rt::nameFromBytes(names_.bytes(static_cast<size_t>(first_) + i));
+}
+
+bool PageFiles::listedAsRegular(size_t i, const rt::FileList* list) const
+{
+    if (whole_.empty())
+        return names_.listedAsRegular(static_cast<size_t>(first_) + i);
+    if (!list)
+        return false;
+    const QString dir = list->path().endsWith('/') ? list->path() : list->path() + '/';
+    const int at = whole_[i].FilePosition;
+    return at >= 0 && at < list->listCount() && list->listedAsRegular(at) && whole_[i].FileName == dir + list->list(at);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "ico/IconReader.h"
+#include "platform/files/DirectoryReader.h"
 
 #include <QList>
 #include <QStringList>
@@ -32,6 +33,52 @@ struct GridSurface {
 struct IconEntry {
     QString FileName;
     int FilePosition = 0;
+};
+
+// The files of a page, in order: positions first .. first + count - 1 of a directory's file
+// list as it was when the page was made (the list's names are shared, not copied), their
+// paths made when asked for; or the whole paths of the entries given.
+class PageFiles {
+public:
+    PageFiles() = default;
+    PageFiles(const rt::FileList& list, int first, int count);
+    PageFiles(std::vector<IconEntry> entries);  // whole paths, as they are given
+    size_t size() const { return whole_.empty() ? size_t(count_) : whole_.size(); }
+    bool empty() const { return size() == 0; }
+    // The entry's full path and its place in the file list.
+    IconEntry operator[](size_t i) const { return {fileName(i), position(i)}; }
+    IconEntry front() const { return (*this)[0]; }
+    IconEntry back() const { return (*this)[size() - 1]; }
+    QString fileName(size_t i) const;
+    int position(size_t i) const { return whole_.empty() ? first_ + int(i) : whole_[i].FilePosition; }
+    // Whether the list's listing said the entry is a regular file; for whole paths, whether
+    // `list` holds the entry at its place and says so.
+    bool listedAsRegular(size_t i, const rt::FileList* list) const;
+
+    class const_iterator {
+    public:
+        const_iterator(const PageFiles* files, size_t i) : files_(files), i_(i) {}
+        IconEntry operator*() const { return (*files_)[i_]; }
+        const_iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const PageFiles* files_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+private:
+    QString dir_;  // with its separator
+    rt::OrderedNames names_;
+    int first_ = 0;
+    int count_ = 0;
+    std::vector<IconEntry> whole_;
 };
 
 struct GridSize {
@@ -72,7 +119,7 @@ GridSize GRID_Dimensions();
 RowCol GRID_RowCol(int cell);
 CellPos GRID_CellPos(int cell);
 void GRID_Clear();
-void GRID_Load(const std::vector<IconEntry>& entries);
+void GRID_Load(const PageFiles& entries);
 // True while a page is being put into the cells.
 bool GRID_Loading();
 // The files of the last page that failed while still being written: not judged yet.

@@ -237,6 +237,7 @@ std::optional<Decoded> readRemoteFile(const QByteArray& native, Target target, v
 Decoded readFile(const QByteArray& native, Target target, bool listedRegular = false, bool remote = false,
                  void (*closeFile)(int) = nullptr)
 {
+    const detail::BufferInUse holding;
     if (native.isEmpty())
         return fail(QCoreApplication::translate("IconReader", "no file name"));
     if (native.contains('\0'))
@@ -304,6 +305,7 @@ quint64 fileFingerprint(const QByteArray& path)
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > WholeFileBytes)
         return 0;
+    const detail::BufferInUse holding;
     uchar* const buffer = FileSource::wholeFileBuffer();
     const ssize_t got = readStart(fd, buffer);
     return got < 0 || got == WholeFileBytes ? 0 : contentFingerprint(buffer, got);

@@ -88,6 +88,10 @@ quint64 contentFingerprint(const uchar* data, qsizetype size);
 // WholeFileBytes that could be read.
 quint64 fileFingerprint(const QByteArray& path);
 
+// Gives the pages of every thread's whole-file buffer back to the system, but for those of
+// reads under way; a thread's next read takes them again. For when the pages stop coming.
+void releaseReadBuffers();
+
 // The same for icon bytes in memory; needs no QGuiApplication.
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize = 32, qreal dpr = 1.0);
 

@@ -74,6 +74,16 @@ private:
     const uchar* data_;
 };
 
+// This thread's whole-file buffer held for a read (uses may nest): releaseReadBuffers()
+// leaves it alone meanwhile. Every use of FileSource::wholeFileBuffer() is inside one.
+class BufferInUse {
+public:
+    BufferInUse();
+    ~BufferInUse();
+    BufferInUse(const BufferInUse&) = delete;
+    BufferInUse& operator=(const BufferInUse&) = delete;
+};
+
 // An open regular file, closed with the source. A small one is read whole at once (one
 // system call instead of a handful) into a buffer each thread keeps, so that its load
 // allocates and clears nothing; a large one by exact ranges, the last of which is kept for

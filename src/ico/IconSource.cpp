@@ -1,8 +1,14 @@
 #include "ico/IconReaderInternal.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 // The icon reader's bytes: a buffer in memory, or an open file read whole when small and by
@@ -39,11 +45,110 @@ const uchar* MemorySource::read(qint64 off, qint64 len, QString& err)
     return data_ + off;
 }
 
+namespace {
+
+// A thread's whole-file buffer, mapped on its own so that its pages can be given back while
+// the thread keeps it. `state` says whether a read of the thread's holds it.
+enum BufferState { Idle, Reading, Releasing };
+struct ReadBuffer {
+    uchar* data = nullptr;
+    std::atomic<int> state{Idle};
+    std::atomic<bool> touched{false};  // read into since its pages were last given back
+    int depth = 0;                     // the owning thread's uses, nested
+};
+
+struct Buffers {
+    std::mutex mutex;
+    std::vector<ReadBuffer*> all;
+};
+// Never destroyed: a thread may end after the program's statics are gone.
+Buffers& buffers()
+{
+    static Buffers* b = new Buffers;
+    return *b;
+}
+
+class ThreadBuffer {
+public:
+    ThreadBuffer()
+    {
+        void* p = ::mmap(nullptr, size_t(WholeFileBytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        buffer.data = static_cast<uchar*>(p);
+        std::lock_guard lock(buffers().mutex);
+        buffers().all.push_back(&buffer);
+    }
+    ~ThreadBuffer()
+    {
+        {
+            std::lock_guard lock(buffers().mutex);
+            auto& all = buffers().all;
+            all.erase(std::remove(all.begin(), all.end(), &buffer), all.end());
+        }
+        ::munmap(buffer.data, size_t(WholeFileBytes));
+    }
+    ThreadBuffer(const ThreadBuffer&) = delete;
+    ThreadBuffer& operator=(const ThreadBuffer&) = delete;
+    ReadBuffer buffer;
+};
+
+ReadBuffer& threadBuffer()
+{
+    thread_local ThreadBuffer own;
+    return own.buffer;
+}
+
+} // namespace
+
+BufferInUse::BufferInUse()
+{
+    ReadBuffer& b = threadBuffer();
+    if (b.depth++ > 0)
+        return;
+    // Only while its pages are being given back, for a few microseconds.
+    for (int idle = Idle; !b.state.compare_exchange_weak(idle, Reading, std::memory_order_acquire); idle = Idle)
+        std::this_thread::yield();
+    b.touched.store(true, std::memory_order_relaxed);
+}
+
+BufferInUse::~BufferInUse()
+{
+    ReadBuffer& b = threadBuffer();
+    if (--b.depth == 0)
+        b.state.store(Idle, std::memory_order_release);
+}
+
 uchar* FileSource::wholeFileBuffer()
 {
-    thread_local const std::unique_ptr<uchar[]> small(new uchar[WholeFileBytes]);
-    return small.get();
+    ReadBuffer& b = threadBuffer();
+    Q_ASSERT(b.depth > 0);
+    return b.data;
 }
+
+} // namespace rt::ico::detail
+
+namespace rt::ico {
+
+void releaseReadBuffers()
+{
+    using namespace detail;
+    std::lock_guard lock(buffers().mutex);
+    for (ReadBuffer* b : buffers().all) {
+        if (!b->touched.load(std::memory_order_relaxed))
+            continue;
+        int idle = Idle;
+        if (!b->state.compare_exchange_strong(idle, Releasing, std::memory_order_acquire))
+            continue;  // a read holds it: pictures are still coming
+        ::madvise(b->data, size_t(WholeFileBytes), MADV_DONTNEED);
+        b->touched.store(false, std::memory_order_relaxed);
+        b->state.store(Idle, std::memory_order_release);
+    }
+}
+
+} // namespace rt::ico
+
+namespace rt::ico::detail {
 
 FileSource::FileSource(int fd, qint64 size) : Source(size), fd_(fd)
 {

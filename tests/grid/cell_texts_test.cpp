@@ -12,11 +12,20 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QHelpEvent>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolTip>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <iterator>
+#include <vector>
+
+#include <unistd.h>
 
 using namespace testing_support;
 
@@ -182,4 +191,115 @@ TEST_F(CellTexts, AScreenReaderHoldingACellIsToldOfTheTextsThatChanged)
         EXPECT_EQ(cellsTold(events, QAccessible::DescriptionChanged), s.described);
         EXPECT_EQ(cell(0)->text(QAccessible::Description), s.description);
     }
+}
+
+// Dragging a cell carries the file of its last load: a page's cells follow their new files,
+// the cells left over by a smaller page keep theirs while hidden (even once their directory
+// is gone and later pages came), and a cell not reached yet by a load still carries what it
+// carried before.
+TEST_F(CellTexts, ACellsDragFileIsTheFileOfItsLastLoad)
+{
+    const QString three = dir("three");
+    writeIcons(three, {"a.ico", "b.ico", "c.ico"});
+    const QString one = dir("one");
+    writeIcons(one, {"z.ico"});
+    const QString two = dir("two");
+    writeIcons(two, {"x.ico", "y.ico"});
+    open(three);
+    const QStringList threeFiles{three + "/a.ico", three + "/b.ico", three + "/c.ico"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(form.IconImage[i].dragFile(), threeFiles[i]) << i;
+
+    // While the next page loads, each cell carries its old file or its new one, the new ones
+    // from the first cell on.
+    const QStringList oneFiles{one + "/z.ico"};
+    QStringList seen;
+    std::function<void()> look = [&] {
+        if (GRID_Loading()) {
+            QString state;
+            for (int i = 0; i < 3; ++i) {
+                const QString f = form.IconImage[i].dragFile();
+                state += f == threeFiles[i] ? 'o' : i < oneFiles.size() && f == oneFiles[i] ? 'n' : '?';
+            }
+            seen << state;
+        }
+        if (seen.size() < 50)
+            QTimer::singleShot(0, look);
+    };
+    QTimer::singleShot(0, look);
+    open(one);
+    settle();
+    for (const QString& s : seen)
+        EXPECT_TRUE(s == "ooo" || s == "noo") << s.toStdString();
+    EXPECT_TRUE(seen.contains("noo")) << seen.join(' ').toStdString();
+
+    ASSERT_EQ(visibleCells(), 1);
+    EXPECT_EQ(form.IconImage[0].dragFile(), one + "/z.ico");
+    EXPECT_EQ(form.IconImage[1].dragFile(), three + "/b.ico");
+    EXPECT_EQ(form.IconImage[2].dragFile(), three + "/c.ico");
+    const QString tipOfC = form.IconImage[2].toolTip();
+
+    ASSERT_TRUE(QDir(three).removeRecursively());
+    open(two);
+    ASSERT_EQ(visibleCells(), 2);
+    EXPECT_EQ(form.IconImage[0].dragFile(), two + "/x.ico");
+    EXPECT_EQ(form.IconImage[1].dragFile(), two + "/y.ico");
+    EXPECT_FALSE(form.IconImage[2].visible());
+    EXPECT_EQ(form.IconImage[2].dragFile(), three + "/c.ico");
+    EXPECT_EQ(form.IconImage[2].toolTip(), tipOfC);
+    EXPECT_EQ(form.IconImage[2].accessibleName(), "c.ico");
+    // Whatever the page, a cell carries the file the page's entry names.
+    for (size_t i = 0; i < form.IconEntries.size(); ++i)
+        EXPECT_EQ(form.IconImage[int(i)].dragFile(), form.IconEntries[i].FileName) << i;
+}
+
+// A page's files are those of the list as it was when the page was made: the list reading
+// its directory again changes none of them; entries given by their whole paths stay those.
+TEST_F(CellTexts, APagesFilesAreThoseOfTheListWhenThePageWasMade)
+{
+    const QString d = dir("list");
+    writeIcons(d, {"b.ico", "c.ico", "d.ico"});
+    ASSERT_EQ(::symlink("d.ico", QFile::encodeName(d + "/e.ico").constData()), 0);
+    open(d);
+    const PageFiles page(form.FileList, 1, 3);
+    ASSERT_EQ(page.size(), 3u);
+    EXPECT_FALSE(page.empty());
+    struct Want {
+        QString file;
+        int position;
+        bool regular;
+    };
+    const Want want[] = {{d + "/c.ico", 1, true}, {d + "/d.ico", 2, true}, {d + "/e.ico", 3, false}};
+    const auto check = [&] {
+        size_t i = 0;
+        for (const IconEntry& e : page) {
+            SCOPED_TRACE(i);
+            ASSERT_LT(i, std::size(want));
+            EXPECT_EQ(e.FileName, want[i].file);
+            EXPECT_EQ(page.fileName(i), want[i].file);
+            EXPECT_EQ(e.FilePosition, want[i].position);
+            EXPECT_EQ(page.listedAsRegular(i, &form.FileList), want[i].regular);
+            ++i;
+        }
+        EXPECT_EQ(i, 3u);
+        EXPECT_EQ(page.front().FileName, want[0].file);
+        EXPECT_EQ(page.back().FilePosition, 3);
+    };
+    check();
+    writeIcons(d, {"a.ico"});
+    form.FileList.refresh();
+    ASSERT_EQ(form.FileList.list(1), "b.ico");
+    check();
+    EXPECT_EQ(PageFiles(form.FileList, 1, 3)[0].FileName, d + "/b.ico");
+
+    const PageFiles whole(std::vector<IconEntry>{{d + "/d.ico", 3}, {"/elsewhere/x.ico", 0}});
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[0].FileName, d + "/d.ico");
+    EXPECT_EQ(whole[1].FileName, "/elsewhere/x.ico");
+    EXPECT_EQ(whole[1].FilePosition, 0);
+    // Listed as regular only where the list holds that very file at that place.
+    EXPECT_TRUE(whole.listedAsRegular(0, &form.FileList));
+    EXPECT_FALSE(whole.listedAsRegular(1, &form.FileList));
+    EXPECT_FALSE(whole.listedAsRegular(0, nullptr));
+    EXPECT_TRUE(PageFiles().empty());
 }

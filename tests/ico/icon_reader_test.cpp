@@ -15,9 +15,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -1204,6 +1207,60 @@ TEST_F(IconReader, ReadsASmallFileWithOneCallAndALargeOneByRanges)
         EXPECT_LE(calls, k.atMost);
         EXPECT_GE(calls, k.atLeast);
     }
+}
+
+// A thread's whole-file buffer given back between reads, or while another thread reads into
+// its own, changes no picture: small and large files, listed or not, and fingerprints.
+TEST_F(IconReader, ReadBuffersGivenBackChangeNoPicture)
+{
+    const QString small = makeIcon("small.ico", {bmp(noise(16, 16, 1), 32), bmp(noise(32, 32, 2), 32)});
+    const QString large = makeIcon("large.ico", {bmp(noise(32, 32, 3), 32), png(noise(256, 256, 4))});
+    ASSERT_LE(QFileInfo(small).size(), rt::ico::WholeFileBytes);
+    ASSERT_GT(QFileInfo(large).size(), rt::ico::WholeFileBytes);
+    struct Expected {
+        QByteArray native;
+        bool listed;
+        QImage image;
+        quint64 content;
+    };
+    std::vector<Expected> expected;
+    for (const QString& file : {small, large})
+        for (const bool listed : {false, true}) {
+            const QByteArray native = QFile::encodeName(file);
+            const Decoded d = rt::ico::readIconFile(native, 32, 1.0, listed, true);
+            ASSERT_TRUE(d) << d.error.toStdString();
+            expected.push_back({native, listed, d.image, d.content});
+        }
+    // Given back between two reads of this thread.
+    for (const Expected& e : expected) {
+        rt::ico::releaseReadBuffers();
+        const Decoded d = rt::ico::readIconFile(e.native, 32, 1.0, e.listed, true);
+        EXPECT_EQ(d.image, e.image);
+        EXPECT_EQ(d.content, e.content);
+        EXPECT_EQ(rt::ico::fileFingerprint(e.native), e.listed || e.content ? e.content : 0u);
+    }
+    // Given back again and again while other threads read.
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&] {
+            for (int round = 0; round < 150; ++round)
+                for (const Expected& e : expected) {
+                    const Decoded d = rt::ico::readIconFile(e.native, 32, 1.0, e.listed, true);
+                    if (d.image != e.image || d.content != e.content)
+                        ++wrong;
+                }
+        });
+    std::thread releasing([&] {
+        while (!done)
+            rt::ico::releaseReadBuffers();
+    });
+    for (std::thread& r : readers)
+        r.join();
+    done = true;
+    releasing.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 // What a read gives as its fingerprint is what reading the file again gives, until a byte of

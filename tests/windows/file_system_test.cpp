@@ -432,6 +432,32 @@ TEST(UnusualEntries, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesO
     EXPECT_EQ(f.FileLabel.label()->text(), QString("b") + QChar(0xFFFD) + ".ico");
 }
 
+// Dragging a cell whose name, or whose directory's name, is not UTF-8 carries its real bytes.
+TEST(UnusualEntries, TheDragFileOfANameThatIsNotUtf8IsItsRealBytes)
+{
+    ProgramDir prog;
+    EndRecorder end;
+    QTemporaryDir tmp;
+    makeTwentyEntries(tmp.path());
+    makeDirectoryEntries(tmp.path());
+    writeLastDirIni(prog.path(), tmp.path());
+    BadFileWindows bad;
+    MainForm& f = startProgram();
+    ASSERT_EQ(f.IconEntries.size(), 20u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(f.IconImage[i].dragFile(), f.IconEntries[size_t(i)].FileName) << i;
+    EXPECT_EQ(rt::nameToBytes(f.IconImage[14].dragFile()), bytesOf(tmp.path(), "b\xe9.ico"));
+    EXPECT_EQ(rt::nameToBytes(f.IconImage[15].dragFile()), bytesOf(tmp.path(), "b\xff\xfe.ico"));
+    f.DirList.setPath(rt::nameFromBytes(bytesOf(tmp.path(), "d\xff")));
+    settle();
+    ASSERT_EQ(f.IconEntries.size(), 1u);
+    EXPECT_EQ(rt::nameToBytes(f.IconEntries[0].FileName), bytesOf(tmp.path(), "d\xff") + "/inside.ico");
+    EXPECT_EQ(rt::nameToBytes(f.IconImage[0].dragFile()), bytesOf(tmp.path(), "d\xff") + "/inside.ico");
+    // The cells the smaller page left over keep the first directory's files, bytes and all.
+    EXPECT_EQ(rt::nameToBytes(f.IconImage[15].dragFile()), bytesOf(tmp.path(), "b\xff\xfe.ico"));
+    quit();
+}
+
 TEST(UnusualEntries, TheDirectoryListShowsOnlyDirectoriesAfterFollowingLinks)
 {
     ProgramDir prog;

@@ -32,6 +32,9 @@ public:
     QString list(int index) const;
     // Whether the directory's listing said that entry is a regular file (not a link).
     bool listedAsRegular(int index) const;
+    // The names as they are now, shared: what a holder keeps stays as it is when the list
+    // reads its directory again.
+    const OrderedNames& names() const { return names_; }
     // Reads the directory again; one that does not answer now keeps its files.
     void refresh();
     bool takesFocus() const override { return false; }

@@ -76,6 +76,7 @@ public:
     {
         return text(ImageText::AccessibleDescription, Image::accessibleDescription());
     }
+    QString dragFile() const override { return array_.dragSource_ ? array_.dragSource_(index_) : Image::dragFile(); }
 
 private:
     // The array's source's text while it has one, else the element's own.

@@ -71,12 +71,17 @@ public:
     // itself is not read while a source is set.
     using TextSource = std::function<QString(const Image& element, int index, ImageText text)>;
     void setTextSource(TextSource source) { textSource_ = std::move(source); }
+    // The same for the file dragging an element carries, by its index: one given to an
+    // element itself is not read while a source is set.
+    using DragSource = std::function<QString(int index)>;
+    void setDragSource(DragSource source) { dragSource_ = std::move(source); }
 
 private:
     class Element;
     Canvas* container_;
     QString name_;
     TextSource textSource_;
+    DragSource dragSource_;
     std::vector<std::unique_ptr<Image>> elements_;
 };
 

@@ -23,7 +23,7 @@ public:
     virtual void clicked() = 0;
     // The file that dragging it carries to other programs; none when empty (a press and
     // a move then do nothing).
-    QString dragFile() const { return dragFile_; }
+    virtual QString dragFile() const { return dragFile_; }
     void setDragFile(const QString& path) { dragFile_ = path; }
 
     // For a control that makes its name and description when asked: what assistive

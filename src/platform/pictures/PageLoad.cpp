@@ -135,12 +135,14 @@ std::vector<PageLoad::State*> openPages;  // innermost last
 
 // A page of many pictures leaves what its reads and its tasks used free in the heaps, still
 // resident (the C library gives back only the end of a heap, and only past a megabyte):
-// whole free pages of them are given back once the pages stop coming.
+// whole free pages of them are given back once the pages stop coming, with the pages the
+// threads' whole-file buffers were read into.
 constexpr size_t TrimAfterPictures = 100;
 class TrimTask : public work::Task {
 protected:
     void run() override
     {
+        ico::releaseReadBuffers();
 #if defined(__GLIBC__)
         ::malloc_trim(0);
 #endif

@@ -95,7 +95,7 @@ public:
     bool WindowReady = false;
     bool GridLoadPending = false;
     bool SuppressScrollChange = false;
-    std::vector<IconEntry> IconEntries;
+    PageFiles IconEntries;  // the page on screen
     std::array<ControlAnchor, AnchorCount + 1> Anchors{};          // slots 1 .. AnchorCount
     std::array<rt::Control*, AnchorCount + 1> AnchoredControls{};  // slots 1 .. AnchorCount
 

@@ -69,10 +69,7 @@ void MainForm::setScrollRange(int needed, int columns)
 // selects the first cell and shows its name.
 void MainForm::loadPage(int first, int n)
 {
-    const QString path = rt::paths::withSeparator(FileList.path());
-    IconEntries.assign(static_cast<size_t>(n), IconEntry{});
-    for (int i = 0; i < n; ++i)
-        IconEntries[static_cast<size_t>(i)] = {path + FileList.list(first + i), first + i};
+    IconEntries = PageFiles(FileList, first, n);
     // The watches of a usual directory are in place within a moment, and its page is read
     // after them: the kernel tells of every file written since. Those of a huge directory
     // (the kernel walks all its entries) or on a network volume are not waited for: the
