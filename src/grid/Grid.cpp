@@ -396,7 +396,7 @@ bool PageFiles::listedAsRegular(size_t i, const rt::FileList* list) const
         return names_.listedAsRegular(static_cast<size_t>(first_) + i);
     if (!list)
         return false;
-    const QString dir = list->path().endsWith('/') ? list->path() : list->path() + '/';
     const int at = whole_[i].FilePosition;
-    return at >= 0 && at < list->listCount() && list->listedAsRegular(at) && whole_[i].FileName == dir + list->list(at);
+    return at >= 0 && at < list->listCount() && list->listedAsRegular(at)
+        && whole_[i].FileName == rt::paths::join(list->path(), list->list(at));
 }

@@ -141,6 +141,21 @@ ssize_t readStart(int fd, uchar* buffer)
 
 std::optional<Decoded> readOpenedListed(int fd, Target target);
 
+// An open of a listed name that failed (errno): a file that is gone or closed to us is told
+// so; anything else (a link, a socket...) goes the careful way, which tells what it is.
+std::optional<Decoded> openRefused()
+{
+    if (errno == ENOENT || errno == EACCES || errno == EPERM)
+        return fail(describeErrno(errno));
+    return std::nullopt;
+}
+
+// Reads of `fd` from now on go through the page cache.
+bool readCached(int fd)
+{
+    return ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT) == 0;
+}
+
 // A name the listing saw as a regular file: open, one read at the start, close; the size is
 // asked only when the read fills the buffer. Empty when the name turns out to be something
 // else now (a link, a FIFO, a directory...), which the careful way then tells about.
@@ -148,8 +163,7 @@ std::optional<Decoded> readListedRegularFile(const QByteArray& native, Target ta
 {
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return errno == ENOENT || errno == EACCES || errno == EPERM ? std::optional(fail(describeErrno(errno)))
-                                                                      : std::nullopt;
+        return openRefused();
     return readOpenedListed(fd, target);
 }
 
@@ -190,7 +204,7 @@ ssize_t readDirect(int fd, uchar* buffer, qint64 size)
             return got;
         if (errno == EINTR)
             continue;
-        if (errno != EINVAL || !direct || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT) != 0)
+        if (errno != EINVAL || !direct || !readCached(fd))
             return got;
         direct = false;
     }
@@ -205,8 +219,7 @@ std::optional<Decoded> readRemoteFile(const QByteArray& native, Target target, v
     if (fd < 0 && errno == EINVAL)  // no direct reads here
         return readListedRegularFile(native, target);
     if (fd < 0)
-        return errno == ENOENT || errno == EACCES || errno == EPERM ? std::optional(fail(describeErrno(errno)))
-                                                                      : std::nullopt;
+        return openRefused();
     struct statx sx {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE, &sx) != 0 ||
         !S_ISREG(sx.stx_mode)) {
@@ -217,7 +230,7 @@ std::optional<Decoded> readRemoteFile(const QByteArray& native, Target target, v
     if (size == 0 || size > WholeFileBytes) {
         // A large file is read by its ranges, and a size of 0 may only be a server's way of
         // not telling: both the cached way.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_DIRECT);
+        readCached(fd);
         return readOpenedListed(fd, target);
     }
     uchar* const buffer = FileSource::wholeFileBuffer();
@@ -234,17 +247,16 @@ std::optional<Decoded> readRemoteFile(const QByteArray& native, Target target, v
     return d;
 }
 
-Decoded readFile(const QByteArray& native, Target target, bool listedRegular = false, bool remote = false,
-                 void (*closeFile)(int) = nullptr)
+Decoded readFile(const QByteArray& native, Target target, const ReadHow& how = {})
 {
     const detail::BufferInUse holding;
     if (native.isEmpty())
         return fail(QCoreApplication::translate("IconReader", "no file name"));
     if (native.contains('\0'))
         return fail(QCoreApplication::translate("IconReader", "the file name is not valid"));
-    if (listedRegular)
-        if (std::optional<Decoded> d = remote ? readRemoteFile(native, target, closeFile)
-                                              : readListedRegularFile(native, target))
+    if (how.listedRegular)
+        if (std::optional<Decoded> d = how.remote ? readRemoteFile(native, target, how.closeFile)
+                                                  : readListedRegularFile(native, target))
             return std::move(*d);
 
     // Look before opening, so that a FIFO or a device is never opened at all; look again at
@@ -313,13 +325,12 @@ quint64 fileFingerprint(const QByteArray& path)
 
 Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, bool listedRegular, bool fingerprint)
 {
-    return readFile(path, Target{false, cellSize, dpr, 0, fingerprint}, listedRegular);
+    return readIconFile(path, cellSize, dpr, ReadHow{listedRegular, fingerprint});
 }
 
 Decoded readIconFile(const QByteArray& path, int cellSize, qreal dpr, const ReadHow& how)
 {
-    return readFile(path, Target{false, cellSize, dpr, 0, how.fingerprint}, how.listedRegular, how.remote,
-                    how.closeFile);
+    return readFile(path, Target{false, cellSize, dpr, 0, how.fingerprint}, how);
 }
 
 Decoded decodeIcon(const uchar* data, qsizetype size, int cellSize, qreal dpr)

@@ -397,16 +397,29 @@ void makeDirectoryEntries(const QString& d)
     ASSERT_EQ(::symlink("sub", bytesOf(d, "linked-dir.ico").constData()), 0);
 }
 
-TEST(UnusualEntries, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesOnce)
-{
+// The program started in a directory of the twenty entries and the directory entries.
+struct StartedInUnusualEntries {
     ProgramDir prog;
     EndRecorder end;
     QTemporaryDir tmp;
-    makeTwentyEntries(tmp.path());
-    makeDirectoryEntries(tmp.path());
-    writeLastDirIni(prog.path(), tmp.path());
     BadFileWindows bad;
-    MainForm& f = startProgram();
+    MainForm& f = start();
+
+    MainForm& start()
+    {
+        makeTwentyEntries(tmp.path());
+        makeDirectoryEntries(tmp.path());
+        writeLastDirIni(prog.path(), tmp.path());
+        return startProgram();
+    }
+};
+
+TEST(UnusualEntries, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesOnce)
+{
+    StartedInUnusualEntries started;
+    const QTemporaryDir& tmp = started.tmp;
+    BadFileWindows& bad = started.bad;
+    MainForm& f = started.f;
 
     ASSERT_EQ(f.FileList.listCount(), 20);
     ASSERT_EQ(f.IconEntries.size(), 20u);
@@ -435,14 +448,9 @@ TEST(UnusualEntries, TwentyEntriesGiveTwentyCellsSixteenPicturesAndFourBadFilesO
 // Dragging a cell whose name, or whose directory's name, is not UTF-8 carries its real bytes.
 TEST(UnusualEntries, TheDragFileOfANameThatIsNotUtf8IsItsRealBytes)
 {
-    ProgramDir prog;
-    EndRecorder end;
-    QTemporaryDir tmp;
-    makeTwentyEntries(tmp.path());
-    makeDirectoryEntries(tmp.path());
-    writeLastDirIni(prog.path(), tmp.path());
-    BadFileWindows bad;
-    MainForm& f = startProgram();
+    StartedInUnusualEntries started;
+    const QTemporaryDir& tmp = started.tmp;
+    MainForm& f = started.f;
     ASSERT_EQ(f.IconEntries.size(), 20u);
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(f.IconImage[i].dragFile(), f.IconEntries[size_t(i)].FileName) << i;

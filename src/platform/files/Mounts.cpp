@@ -135,7 +135,7 @@ bool onLocalFileSystem(const QString& dir)
     // A path named under a volume that may be slow is taken as on it without asking that
     // volume (a round trip to its server): at worst a link from there to a local directory
     // is read with a slow volume's care.
-    if (!namedOnLocalFileSystem(dir)) {
+    if (const QByteArray named = nameToBytes(dir); named.startsWith('/') && !mountIsLocal(named, table)) {
         remember(key, false);
         return false;
     }
