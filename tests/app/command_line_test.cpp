@@ -1,12 +1,12 @@
 // The command line: each form it takes, read into what start-up does with it.
 #include "TestSupport.h"
+#include "ScratchDir.h"
 
 #include "app/CommandLine.h"
 #include "platform/files/FileNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -35,7 +35,7 @@ protected:
         return APP_ParseCommandLine(QStringList{QStringLiteral("/usr/bin/zintara")} + arguments, root);
     }
 
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString root = tmp.path();
 };
 

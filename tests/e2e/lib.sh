@@ -2,6 +2,7 @@
 # Source it; call e2e_start_display first. Everything started here is stopped on exit.
 
 e2e_pids=()
+e2e_work=""
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The runs look for the windows' English texts: the user's language stays out of them.
@@ -12,6 +13,10 @@ e2e_cleanup() {
     local p
     for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null; done
     wait 2>/dev/null
+    # Each run copies the program into its work directory: left behind, every run would
+    # keep tens of megabytes. A volume still mounted in it is not crossed.
+    [ -n "$e2e_work" ] && { rm -rf --one-file-system "$e2e_work" 2>/dev/null || true; }
+    e2e_work=""
 }
 trap e2e_cleanup EXIT
 
@@ -56,6 +61,7 @@ e2e_begin() {
     done
     e2e_start_display
     work=$(mktemp -d)
+    e2e_work=$work
     prog="$work/program"
     e2e_program_dir "$prog"
 }

@@ -11,13 +11,13 @@
 #include "platform/controls/PictureControls.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
+#include "ScratchDir.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -60,7 +60,7 @@ protected:
     QString reasonOf(const QString& name) const { return rt::ico::readIconFile(rt::nameToBytes(at(name))).error; }
 
     ProgramDir program;
-    QTemporaryDir dir;
+    ScratchDir dir;
     Fixtures fixtures{dir.path()};
 };
 

@@ -4,6 +4,7 @@
 #include "helpviewer/HelpRender.h"
 #include "helpviewer/HelpRequest.h"
 #include "helpviewer/HelpWindow.h"
+#include "ScratchDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -366,7 +366,7 @@ TEST(HelpRequest, BareNamesAreLookedForInTheViewersDirectory)
 // Installed, the viewer sits in libexec/zintara/ and the help file in share/zintara/.
 TEST(HelpRequest, AnInstalledViewerFindsTheInstalledHelpFile)
 {
-    QTemporaryDir prefix;
+    ScratchDir prefix;
     const QString viewerDir = prefix.path() + "/libexec/zintara";
     const QString dataDir = prefix.path() + "/share/zintara";
     ASSERT_TRUE(QDir().mkpath(viewerDir));
@@ -452,7 +452,7 @@ public:
         QTest::keyClick(target, k, mods);
     }
 
-    QTemporaryDir dir;
+    ScratchDir dir;
     QString path;
     hv::HelpWindow window;
 };
@@ -680,7 +680,7 @@ QString uniqueServerName(const QTemporaryDir& dir) { return hv::serverNameFor(di
 
 TEST(HelpInstance, ServerTakesWellFormedRequestsOnly)
 {
-    QTemporaryDir dir;
+    ScratchDir dir;
     hv::HelpServer server;
     std::vector<hv::Message> got;
     server.onRequest = [&](const hv::Message& m) { got.push_back(m); };
@@ -730,7 +730,7 @@ void leaveStaleSocket(const QString& name)
 
 TEST(HelpInstance, ServerTakesOverANameLeftBehind)
 {
-    QTemporaryDir dir;
+    ScratchDir dir;
     const QString name = uniqueServerName(dir);
     leaveStaleSocket(name);
     {
@@ -745,7 +745,7 @@ TEST(HelpInstance, ServerTakesOverANameLeftBehind)
 
 TEST(HelpInstance, NoViewerMeansTheRequestIsNotTaken)
 {
-    QTemporaryDir dir;
+    ScratchDir dir;
     EXPECT_FALSE(hv::passToRunningViewer(uniqueServerName(dir), {3, 0}));
 }
 
@@ -770,7 +770,7 @@ int runViewerProgram(const QStringList& args, QProcess& process)
 TEST(HelpViewerProgram, SecondRequestGoesToTheOpenWindow)
 {
     ASSERT_TRUE(QFileInfo(viewerBinary()).isExecutable());
-    QTemporaryDir dir;
+    ScratchDir dir;
     const QString path = dir.filePath("small.hlp");
     {
         QFile f(path);
@@ -795,7 +795,7 @@ TEST(HelpViewerProgram, SecondRequestGoesToTheOpenWindow)
 TEST(HelpViewerProgram, QuitWithNoOpenWindowEndsAtOnce)
 {
     ASSERT_TRUE(QFileInfo(viewerBinary()).isExecutable());
-    QTemporaryDir dir;
+    ScratchDir dir;
     const QStringList argumentSets[] = {
         {dir.filePath("none.hlp"), "2", "0"},
         {"no such.hlp", "2", "junk"},

@@ -4,6 +4,7 @@
 #include "ico/IconReader.h"
 #include "platform/base/Error.h"
 #include "platform/pictures/Picture.h"
+#include "ScratchDir.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,7 +13,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -202,7 +202,7 @@ protected:
         }
     }
 
-    QTemporaryDir dir_;
+    ScratchDir dir_;
 };
 
 // Unpremultiplied colour of a pixel, compared with a tolerance for rounding.
@@ -1342,7 +1342,7 @@ int openFiles()
 TEST_F(IconReader, ARemoteReadGivesWhatTheUsualReadGives)
 {
     std::vector<QString> dirs{dir_.path()};
-    QTemporaryDir shm("/dev/shm/reader-XXXXXX");
+    ScratchDir shm("/dev/shm/reader-XXXXXX");
     if (shm.isValid())
         dirs.push_back(shm.path());
     const QByteArray good = iconBytes({bmp(noise(32, 32, 7), 32), png(noise(48, 48, 8))});

@@ -6,9 +6,9 @@
 #include "TestSupport.h"
 #include "windows/BADFLIST/BadFileListForm.h"
 #include "windows/MAIN/MainForm.h"
+#include "ScratchDir.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace testing_support {
@@ -29,7 +29,7 @@ protected:
     int visibleCells() const;
 
     ProgramDir prog;
-    QTemporaryDir work;
+    ScratchDir work;
     QString start;
     MainForm form;
 };

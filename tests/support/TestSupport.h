@@ -5,6 +5,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/Canvas.h"
 #include "platform/base/Seams.h"
+#include "ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -82,7 +82,7 @@ public:
     QString path() const { return dir_.path(); }
 
 private:
-    QTemporaryDir dir_;
+    ScratchDir dir_;
 };
 
 // Closes every modal form as soon as it is up, recording it; `onShown` may look at it first.

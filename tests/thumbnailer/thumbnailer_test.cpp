@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include "ScratchDir.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,7 +195,7 @@ protected:
         return img.convertToFormat(QImage::Format_ARGB32);
     }
 
-    QTemporaryDir dir;
+    ScratchDir dir;
 };
 
 // Pixels that differ between two pictures of the same size, colour and alpha.

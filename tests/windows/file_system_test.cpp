@@ -2,6 +2,7 @@
 // that come and go, symbolic links, and directories whose entries are not plain files or
 // whose names are not valid UTF-8. Driven through the program's real start-up.
 #include "TestSupport.h"
+#include "ScratchDir.h"
 
 #include "app/App.h"
 #include "grid/Grid.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <climits>
 #include <cstring>
@@ -101,7 +101,7 @@ TEST(LastDir, APathLongerThan199CharactersIsReadBackInFullAndKept)
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString deep = dirOfLength(tmp.path(), 320);
     writeIcons(deep, {"a.ico"});
     ASSERT_EQ(deep.size(), 320);
@@ -129,7 +129,7 @@ TEST_P(CutValue, IsNeverUsedAsADirectory)
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString ancestor = dirOfLength(tmp.path(), 199);
     writeIcons(ancestor, {"wrong.ico"});
     const QString saved = ancestor + "/" + QString(GetParam().tail, QChar('x'));
@@ -164,7 +164,7 @@ TEST(LastDir, ADirectoryThatCanBeEnteredButNotListedCountsAsUnusable)
         GTEST_SKIP() << "permissions do not stop root; run the tests as another user for this case";
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     writeIcons(prog.path(), {"p.ico"});
     const QString closed = tmp.path() + "/enter-only";
     ASSERT_TRUE(QDir().mkpath(closed));
@@ -197,7 +197,7 @@ TEST_P(SaveLastDir, NeverPutsAnEmptyOrUnusableDirectoryOverAGoodOne)
     const SaveCase& c = GetParam();
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     ASSERT_TRUE(QDir().mkpath(tmp.path() + "/good") && QDir().mkpath(tmp.path() + "/other"));
     const QString before = c.savedGood ? tmp.path() + "/good" : tmp.path() + "/gone";
     writeLastDirIni(prog.path(), before);
@@ -231,7 +231,7 @@ TEST(SaveLastDir, AnEnterOnlyDirectoryDoesNotReplaceAGoodOne)
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root; run the tests as another user for this case";
     ProgramDir prog;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString good = tmp.path() + "/good", closed = tmp.path() + "/closed";
     ASSERT_TRUE(QDir().mkpath(good) && QDir().mkpath(closed));
     ASSERT_EQ(::chmod(rt::nameToBytes(closed).constData(), 0111), 0);
@@ -257,7 +257,7 @@ TEST(DriveList, AVolumeMountedWhileTheProgramRunsIsListedWhenTheListOpens)
     Volumes volumes;
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir volume;
+    ScratchDir volume;
     MainForm& f = startProgram();
     QComboBox* combo = f.DriveList.comboBox();
     addTestVolume(volume.path(), "Late");
@@ -276,7 +276,7 @@ TEST(DriveList, ShowsTheVolumeOfTheDirectoryAfterWalkingUpOutOfAVolume)
     Volumes volumes;
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir outer;
+    ScratchDir outer;
     const QString root = outer.path() + "/mnt";
     ASSERT_TRUE(QDir().mkpath(root + "/sub"));
     addTestVolume(root, "Inner");
@@ -326,7 +326,7 @@ TEST_P(GoneVolume, GivesTheDriveErrorAndTheDirectoryComesBackAsTheUserSawIt)
     Volumes volumes;
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp, target, gone;
+    ScratchDir tmp, target, gone;
     writeIcons(target.path(), {"t.ico"});
     writeIcons(prog.path(), {"p.ico"});
     addTestVolume(target.path(), "Target");
@@ -401,7 +401,7 @@ void makeDirectoryEntries(const QString& d)
 struct StartedInUnusualEntries {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     BadFileWindows bad;
     MainForm& f = start();
 
@@ -470,7 +470,7 @@ TEST(UnusualEntries, TheDirectoryListShowsOnlyDirectoriesAfterFollowingLinks)
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     makeDirectoryEntries(tmp.path());
     writeLastDirIni(prog.path(), tmp.path());
     MainForm& f = startProgram();
@@ -501,7 +501,7 @@ TEST(UnusualEntries, ASavedDirectoryWhoseNameIsNotUtf8OpensAgain)
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QByteArray dir = bytesOf(tmp.path(), "n\xe9");
     ASSERT_EQ(::mkdir(dir.constData(), 0755), 0);
     writeBytes(dir + "/x.ico", iconBytes(QColor(0, 0, 200)));
@@ -515,7 +515,7 @@ TEST(UnusualEntries, CopyingANameThatIsNotUtf8SaysSoAndLeavesTheClipboard)
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     makeTwentyEntries(tmp.path());
     writeLastDirIni(prog.path(), tmp.path());
     BadFileWindows bad;
@@ -583,7 +583,7 @@ TEST(LongNames, ADirectoryWhosePathIsTooLongSaysSoInsteadOfNotFound)
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString deep = tooDeep(tmp.path());
     const QString parent = deep.left(deep.lastIndexOf('/'));
     ASSERT_LT(rt::nameToBytes(parent).size(), PATH_MAX);
@@ -635,7 +635,7 @@ TEST(ControlCharacters, AreShownAsEscapesInTheLabelTheTipsTheListsAndTheBadFileL
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     makeControlNames(tmp.path());
     writeLastDirIni(prog.path(), tmp.path());
     BadFileWindows bad;
@@ -674,7 +674,7 @@ TEST(ControlCharacters, CopyRefusesTheNameWithAnOkOnlyMessageAndLeavesTheClipboa
 {
     ProgramDir prog;
     EndRecorder end;
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     makeControlNames(tmp.path());
     writeLastDirIni(prog.path(), tmp.path());
     BadFileWindows bad;

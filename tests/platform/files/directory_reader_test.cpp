@@ -2,6 +2,7 @@
 // directory after following links, the case-insensitive order of the lists, patterns,
 // and the listing the directory and file lists share.
 #include "TestSupport.h"
+#include "ScratchDir.h"
 
 #include "platform/controls/DirList.h"
 #include "platform/controls/FileList.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
 #include <cstring>
@@ -66,7 +66,7 @@ QStringList names(const rt::DirListing& l, const std::vector<std::uint32_t>& ord
 
 TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString d = tmp.path();
     touch(d, "plain.ico");
     ASSERT_EQ(::mkdir(native(d, "sub").constData(), 0755), 0);
@@ -91,7 +91,7 @@ TEST(ReadDirectory, TellsEveryEntryByItsBytesAndWhetherItIsADirectoryAfterLinks)
 
 TEST(ReadDirectory, LinksLookedAtSeveralAtOnceAreWhatTheyAreOneByOne)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QString d = tmp.path();
     ASSERT_EQ(::mkdir(native(d, "sub").constData(), 0755), 0);
     touch(d, "plain.ico");
@@ -111,7 +111,7 @@ TEST(ReadDirectory, LinksLookedAtSeveralAtOnceAreWhatTheyAreOneByOne)
 
 TEST(ReadDirectory, ReportsADirectoryThatCannotBeRead)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     EXPECT_EQ(rt::readDirectory(tmp.path() + "/gone").error, ENOENT);
     writeFile(tmp.path() + "/file", "x");
     EXPECT_EQ(rt::readDirectory(tmp.path() + "/file").error, ENOTDIR);
@@ -122,7 +122,7 @@ TEST(SortedByName, KeepsTheCaseInsensitiveOrderOfQtsListing)
 {
     // Lower-case forms compared as UTF-16: "_" before letters, "µ" (U+00B5) before "é",
     // final sigma before sigma, dotted capital I after i.
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const QStringList made{"µb.ico", "μa.ico", "B.ico", "a.ico", "_x.ico", "Z.ico", "ς1.ico", "σ0.ico",
                            "İ.ico", "i.ico", "j.ico", "x.ICO", "é.ico", "f10.ico", "F2.ico", "f1.ico"};
     for (const QString& n : made)
@@ -140,7 +140,7 @@ TEST(SortedByName, KeepsTheCaseInsensitiveOrderOfQtsListing)
 
 TEST(SortedByName, NamesEqualButForCaseComeInTheOrderOfTheirBytes)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     for (const char* n : {"b.ico", "a.ico", "A.ico", "B.ico"})
         writeFile(tmp.path() + "/" + n, "x");
     const rt::DirListing l = rt::readDirectory(tmp.path());
@@ -150,7 +150,7 @@ TEST(SortedByName, NamesEqualButForCaseComeInTheOrderOfTheirBytes)
 
 TEST(SortedByName, ALargeDirectoryComesOutWhole)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     const int count = 12000;  // beyond the size after which freed memory is given back
     for (int i = count - 1; i >= 0; --i)
         touch(tmp.path(), QByteArray::number(i).rightJustified(6, '0') + (i % 2 ? ".ICO" : ".ico"));
@@ -193,7 +193,7 @@ public:
     QString path() const { return tmp_.path(); }
 
 private:
-    QTemporaryDir tmp_;
+    ScratchDir tmp_;
 };
 
 // The order by its definition, compared the slow way: the lower-case names as UTF-16, then
@@ -388,7 +388,7 @@ TEST(OrderedNames, GiveTheWholeSortsNamesAndKindsThenHoldThemPackedWithoutTheLis
 
 TEST(SharedListing, IsHeldUntilTheEventLoopIsBackThenOnlyWhileSomeoneHoldsIt)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     touch(tmp.path(), "a.ico");
     std::shared_ptr<const rt::DirListing> held = rt::sharedListing(tmp.path(), true);
     const std::weak_ptr<const rt::DirListing> first = held;
@@ -406,7 +406,7 @@ TEST(SharedListing, IsHeldUntilTheEventLoopIsBackThenOnlyWhileSomeoneHoldsIt)
 
 TEST(SharedListing, TheListsOfADirectoryKeepNotItsListing)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     touch(tmp.path(), "a.ico");
     touch(tmp.path(), "b.ico");
     ASSERT_EQ(::mkdir(native(tmp.path(), "sub").constData(), 0755), 0);
@@ -430,7 +430,7 @@ TEST(SharedListing, TheListsOfADirectoryKeepNotItsListing)
 
 TEST(SharedListing, OneReadServesBothListsUntilTheDirectoryChanges)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     touch(tmp.path(), "a.ico");
     const auto first = rt::sharedListing(tmp.path(), true);
     EXPECT_EQ(rt::sharedListing(tmp.path(), false), first);
@@ -443,7 +443,7 @@ TEST(SharedListing, OneReadServesBothListsUntilTheDirectoryChanges)
     const auto third = rt::sharedListing(tmp.path(), false);
     EXPECT_NE(third, second);
     EXPECT_EQ(third->entries.size(), 2u);
-    QTemporaryDir other;
+    ScratchDir other;
     EXPECT_NE(rt::sharedListing(other.path(), false), third);
 }
 
@@ -481,7 +481,7 @@ TEST(SharedListing, AReadBegunAheadServesOnlyADirectoryAsItWasWhenTheReadBegan)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QTemporaryDir tmp;
+        ScratchDir tmp;
         const QString d = tmp.path() + "/d";
         ASSERT_TRUE(QDir().mkdir(d));
         touch(d, "a.ico");
@@ -503,7 +503,7 @@ TEST(SharedListing, AReadBegunAheadServesOnlyADirectoryAsItWasWhenTheReadBegan)
 
 TEST(SharedListing, AReadBegunAheadAndNotTakenIsLetGoOnceTheEventLoopRuns)
 {
-    QTemporaryDir tmp;
+    ScratchDir tmp;
     touch(tmp.path(), "a.ico");
     rt::readListingAhead(tmp.path());
     ASSERT_TRUE(aheadEndsUnattended(tmp.path()));

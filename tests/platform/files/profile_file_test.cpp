@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 #include "platform/files/ProfileFile.h"
+#include "ScratchDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,7 +65,7 @@ class ProfileFileService : public ::testing::Test {
 protected:
     QString path(const QString& name = QStringLiteral("zintar.ini")) const { return dir.filePath(name); }
 
-    QTemporaryDir dir;
+    ScratchDir dir;
 };
 
 // ---- Reading -------------------------------------------------------------------------
@@ -342,7 +342,7 @@ TEST_F(ProfileFileService, SymbolicLinksThatAreNotTheUsersOwnWayAreRefused)
         SCOPED_TRACE(row.what);
         if (row.needsRoot && ::geteuid() != 0)
             continue;  // giving files away needs root
-        QTemporaryDir d;
+        ScratchDir d;
         const QString target = row.target(d.path());
         const QString link = d.path() + "/zintar.ini";
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);

@@ -12,7 +12,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
+#include "ScratchDir.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -288,7 +288,7 @@ TEST_P(StoredIconFile, QtDecodesItAsTheMapShowsIt)
 // What is embedded is what the tool makes of the map now.
 TEST_P(StoredIconFile, EmbeddedBytesAreWhatMkicoMakesOfTheMap)
 {
-    QTemporaryDir dir;
+    ScratchDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString out = dir.filePath(QStringLiteral("out.ico"));
     const ToolRun run = runMkico({mapPath(GetParam().name), out});
@@ -331,7 +331,7 @@ class IconTool : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-    QTemporaryDir dir_;
+    ScratchDir dir_;
 };
 
 TEST_F(IconTool, EncodesEveryColourBottomUpHighNibbleFirst)
