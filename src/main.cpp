@@ -47,12 +47,11 @@ int main(int argc, char** argv)
         break;
     }
 
-    // Both read while the application object connects to the display.
+    // All three read while the application object connects to the display.
     rt::fonts::readFontConfigurationAhead();
     rt::drives::readVolumesAhead();
-    QApplication app(argc, argv);
-    // The start directory's listing runs beside the rest of the start-up.
     APP_ReadStartDirAhead(commandLine.start);
+    QApplication app(argc, argv);
     // The windows in the user's language, where the program has a translation for it.
     rt::installTranslations(QApplication::applicationDirPath(), QStringLiteral(ZINTARA_DATA_DIR_FROM_BIN));
     // Desktop shells match the windows to the desktop entry, and show its icon for them.

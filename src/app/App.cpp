@@ -18,6 +18,7 @@ QString LastDir;
 StartPlace Start;
 // APP_ReadStartDirAhead ran already for the APP_Start to come.
 bool StartPrepared = false;
+QString StartListed;  // the directory it began listing
 // Never destroyed: the program ends inside APP_Quit, and the ending takes the window
 // with it (destroying it after the application object has gone would crash).
 MainForm* mainForm = nullptr;
@@ -55,7 +56,8 @@ void APP_ReadStartDirAhead(const StartPlace& start)
     AppPath = rt::AppPath();
     makeAppPathCurrent();
     CFG_Init();
-    rt::readListingAhead(start.dir.isEmpty() ? CFG_GetLastDir() : start.dir);
+    StartListed = start.dir.isEmpty() ? CFG_GetLastDir() : start.dir;
+    rt::readListingAhead(StartListed);
     StartPrepared = true;
 }
 
@@ -66,6 +68,8 @@ void APP_Start(const StartPlace& start)
     // began already.
     if (!StartPrepared)
         APP_ReadStartDirAhead(start);
+    else
+        rt::readListingAhead(StartListed);  // begun before the event loop could let it go
     StartPrepared = false;
     mainForm = new MainForm();
     APP_InitModules(*mainForm);

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QDeadlineTimer>
 #include <QHash>
 #include <cerrno>
@@ -140,7 +141,10 @@ QString AppPath()
 {
     if (seams().appPath)
         return seams().appPath();
-    return QCoreApplication::applicationDirPath();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    // Before the application object: where the toolkit itself will find the program file.
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
 }
 
 QString CurDir()

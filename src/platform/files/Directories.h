@@ -3,7 +3,8 @@
 
 namespace rt {
 
-// The program's own directory (the directory that holds the program file).
+// The program's own directory (the directory that holds the program file); known before
+// the application object is made too.
 QString AppPath();
 
 // The current directory, and changing it; ChDir and ChDrive throw rt::Error on failure

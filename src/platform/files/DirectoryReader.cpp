@@ -585,6 +585,7 @@ struct ReadAhead : work::Task {
     // Written by the worker, read once done().
     qint64 beganNs = 0;  // the clock the kernel stamps with, as the read began
     LookedAndRead read;
+    bool letGoPosted = false;  // user-interface thread only
 
 protected:
     void run() override
@@ -615,11 +616,29 @@ std::optional<DirListing> takeReadAhead(const QString& dir, const std::pair<bool
 }
 } // namespace
 
+namespace {
+// What is still not taken once the event loop runs is let go of. A read begun before the
+// application object was made is let go of that way from its next readListingAhead.
+void letGoUnlessTaken(const std::shared_ptr<ReadAhead>& a)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || a->letGoPosted)
+        return;
+    a->letGoPosted = true;
+    work::whenDoneWaiting(app, [a] {
+        if (ahead == a)
+            ahead.reset();
+    });
+}
+} // namespace
+
 void readListingAhead(const QString& dir)
 {
     const QString clean = dir.isEmpty() ? QString() : cleanDirPath(dir);
-    if (ahead && ahead->dir == clean)
+    if (ahead && ahead->dir == clean) {
+        letGoUnlessTaken(ahead);
         return;  // under way already
+    }
     ahead.reset();
     if (clean.isEmpty() || !mounts::namedOnLocalFileSystem(clean))
         return;
@@ -627,11 +646,7 @@ void readListingAhead(const QString& dir)
     a->dir = clean;
     ahead = a;
     work::callPool().submit(a);
-    if (QCoreApplication* app = QCoreApplication::instance())
-        work::whenDoneWaiting(app, [a] {
-            if (ahead == a)
-                ahead.reset();
-        });
+    letGoUnlessTaken(a);
 }
 
 bool listingAheadEnded(const QString& dir)

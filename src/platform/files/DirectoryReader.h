@@ -106,7 +106,9 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh);
 // program's start, where the directory to open is known before the window that lists it is
 // built; a directory on a network or FUSE file system (by its name) is not read ahead.
 // What is not taken once the event loop runs is let go of; the same directory again while
-// its read is under way changes nothing. User-interface thread only.
+// its read is under way changes nothing. It may be called before the application object
+// is made; what it read is then let go of that way only from a call made after it.
+// User-interface thread only.
 void readListingAhead(const QString& dir);
 // Whether a read begun ahead for `dir` is there, taken or not, and has ended (tests).
 bool listingAheadEnded(const QString& dir);
