@@ -246,8 +246,14 @@ std::vector<WindowlessControl*> Canvas::windowlessIn(const QRect& rectPx) const
 
 void Canvas::invalidatePx(const QRect& rect)
 {
-    if (QWidget* w = surfaceWidget())
-        w->update(rect.translated(clientInset(), clientInset()));
+    QWidget* w = surfaceWidget();
+    if (!w || rect.isEmpty())
+        return;
+    // One rectangle for all that waits for the paint: the toolkit's dirty region made of a
+    // page's many separate cells costs more with each cell added, and the paint fills and
+    // draws the bounds of that region anyway.
+    unpainted_ |= rect.translated(clientInset(), clientInset());
+    w->update(unpainted_);
 }
 
 WindowlessControl* Canvas::windowlessAt(const QPoint& px) const
@@ -306,6 +312,7 @@ void Canvas::refresh()
 
 void Canvas::paintSurface(QWidget* widget, const QRect& dirty)
 {
+    unpainted_ = QRect();
     QPainter p(widget);
     const int inset = clientInset();
     p.fillRect(dirty, backColor_);

@@ -70,6 +70,7 @@ public:
     void windowlessMoved(WindowlessControl* control, const QRect& from, const QRect& to);
     // The windowless children whose places touch `rectPx`, in creation order.
     std::vector<WindowlessControl*> windowlessIn(const QRect& rectPx) const;
+    // Marks `rect` (pixels of the client area) to be painted again.
     void invalidatePx(const QRect& rect);
 
     // Paint handling. `onPaint` runs after the first show, after the window was exposed,
@@ -126,6 +127,7 @@ private:
     bool itemList_ = false;
     WindowlessControl* currentItem_ = nullptr;
     bool paintQueued_ = false, inPaint_ = false, paintAgain_ = false;
+    QRect unpainted_;  // the bounds of what was marked since the last paint, on the surface
 };
 
 } // namespace rt

@@ -1,11 +1,13 @@
 // The runtime's windowless images on a picture box: drawn in creation order (a later one
 // over an earlier one), found by a click at the topmost one, repainted where they left and
 // where they went, anywhere on the surface (across the tiles that index them, at negative
-// places, partly outside); the single-line border around the box.
+// places, partly outside); the single-line border around the box; images shown between two
+// paints, far apart or side by side, all on screen after the next one.
 #include "TestSupport.h"
 #include "platform/controls/PictureControls.h"
 #include "platform/forms/Form.h"
 
+#include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,16 @@ protected:
         settle(2);
         const QImage shot = host.Box.widget()->grab().toImage();
         return shot.pixelColor(x + 1, y + 1);  // inside the border
+    }
+
+    // What the window shows: the pixels its paints left in its backing store, not a paint
+    // made for the asking as grab() does.
+    QColor shown(int x, int y)
+    {
+        settle(2);
+        QWidget* box = host.Box.widget();
+        const QImage shot = box->screen()->grabWindow(box->window()->winId()).toImage();
+        return shot.pixelColor(box->mapTo(box->window(), QPoint(x + 1, y + 1)));
     }
 
     Host host;
@@ -162,4 +174,30 @@ TEST_F(Windowless, TheBorderIsDrawnAllRound)
         EXPECT_EQ(shot.pixelColor(p), QColor(Qt::black)) << p.x() << "," << p.y();
     EXPECT_EQ(shot.pixelColor(1, 1), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(w / 2, h / 2), QColor(Qt::white));
+}
+
+TEST_F(Windowless, ImagesShownOrHiddenBetweenTwoPaintsAreAllAsTheyWereLeftAfterTheNextOne)
+{
+    // Far apart, side by side and one over another, in no order.
+    const std::vector<QPoint> places = {{300, 200}, {5, 5}, {41, 5}, {200, 100}, {5, 250}, {350, 10}, {210, 110}};
+    for (std::size_t i = 0; i < places.size(); ++i)
+        image(places[i].x(), places[i].y(), QColor::fromHsv(int(i) * 40, 255, 255)).setVisible(false);
+    EXPECT_EQ(shown(310, 210), QColor(Qt::white));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        // No events between these: one paint shows them all.
+        for (std::size_t i = 0; i < places.size(); ++i)
+            images[i]->setVisible(true);
+        images[3]->setVisible(false);  // shown and hidden again before the paint
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const QPoint p = places[i] + QPoint(i == 3 ? 2 : 28, 28);  // beside the one over it
+            const QColor want = i == 3 ? QColor(Qt::white) : QColor::fromHsv(int(i) * 40, 255, 255);
+            EXPECT_EQ(shown(p.x(), p.y()).rgb(), want.rgb()) << i;
+        }
+        EXPECT_EQ(shown(150, 150), QColor(Qt::white));  // between them, untouched
+        for (auto& img : images)
+            img->setVisible(false);
+        EXPECT_EQ(shown(310, 210), QColor(Qt::white));
+        EXPECT_EQ(shown(10, 10), QColor(Qt::white));
+    }
 }
