@@ -131,8 +131,11 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 void appendKey(std::string_view name, std::u16string& keys)
 {
     if (isAscii(name)) {
+        const std::size_t at = keys.size();
+        keys.resize(at + name.size());
+        char16_t* out = keys.data() + at;
         for (char c : name)
-            keys.push_back(char16_t(asciiLower(c)));
+            *out++ = char16_t(asciiLower(c));
         return;
     }
     const QString lower = nameFromBytes(name).toLower();
@@ -377,6 +380,11 @@ NameOrder::NameOrder(std::shared_ptr<const DirListing> listing, const std::funct
             s.picked.push_back(i);
     const std::size_t n = s.picked.size();
     s.keyStart.reserve(n + 1);
+    // A name's key has at most as many units as the name has bytes.
+    std::size_t units = 0;
+    for (std::uint32_t i : s.picked)
+        units += l.entries[i].size;
+    s.keys.reserve(units);
     for (std::uint32_t i : s.picked) {
         s.keyStart.push_back(std::uint32_t(s.keys.size()));
         appendKey(l.bytesOf(l.entries[i]), s.keys);
