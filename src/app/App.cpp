@@ -57,6 +57,7 @@ void APP_ReadStartDirAhead(const StartPlace& start)
     makeAppPathCurrent();
     CFG_Init();
     StartListed = start.dir.isEmpty() ? CFG_GetLastDir() : start.dir;
+    rt::lookAtDirectoryAhead(StartListed);
     rt::readListingAhead(StartListed);
     StartPrepared = true;
 }

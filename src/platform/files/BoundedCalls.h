@@ -59,6 +59,42 @@ void finish(Question& q);
 bool giveUp(Question& q);
 } // namespace detail
 
+// A question asked now, its answer waited for later: for the start, where what the window
+// will ask about is known before the window is built. The question `ask` asks; `answer`
+// is its wait (the bound counted from then), and a question waited for in vain marks its
+// path as `ask` does.
+template <class R>
+class AskedAhead {
+public:
+    template <class F>
+    AskedAhead(const QString& path, F fn) : question_(detail::ask(path))
+    {
+        task_ = std::make_shared<work::detail::CallTask<R>>(std::function<R()>([q = question_, fn = std::move(fn)]() mutable {
+            struct Finish {
+                detail::Question& q;
+                ~Finish() { detail::finish(q); }
+            } finish{*q};
+            detail::before(*q);
+            return fn();
+        }));
+        work::submitSpare(task_);
+    }
+    bool done() const { return task_->done(); }
+    std::optional<R> answer(std::chrono::milliseconds bound = AnswerWait)
+    {
+        // A look at a healthy disk answers well within a frame: no events run meanwhile.
+        if (!work::waitFor(*task_, bound, std::chrono::milliseconds(20)) && detail::giveUp(*question_))
+            return std::nullopt;
+        while (!task_->done())
+            std::this_thread::yield();
+        return task_->take();
+    }
+
+private:
+    std::shared_ptr<detail::Question> question_;
+    std::shared_ptr<work::detail::CallTask<R>> task_;
+};
+
 // Asks `fn`, a question to the file system about `path`, on a spare thread and waits at
 // most `bound` for its answer (see work::waitFor): the answer, or nullopt when none came in
 // time, at once when an earlier question about `path` or above it is still unanswered. `fn`
@@ -67,25 +103,8 @@ template <class F>
 auto ask(const QString& path, F fn, std::chrono::milliseconds bound = AnswerWait)
     -> std::optional<std::invoke_result_t<F>>
 {
-    using R = std::invoke_result_t<F>;
     if (unanswered(path))
         return std::nullopt;
-    std::shared_ptr<detail::Question> q = detail::ask(path);
-    auto task = std::make_shared<work::detail::CallTask<R>>(std::function<R()>([q, fn = std::move(fn)]() mutable {
-        struct Finish {
-            detail::Question& q;
-            ~Finish() { detail::finish(q); }
-        } finish{*q};
-        detail::before(*q);
-        return fn();
-    }));
-    work::submitSpare(task);
-    // A look at a healthy disk answers well within a frame: no events run meanwhile.
-    if (!work::waitFor(*task, bound, std::chrono::milliseconds(20)) && detail::giveUp(*q))
-        return std::nullopt;
-    while (!task->done())
-        std::this_thread::yield();
-    return task->take();
+    return AskedAhead<std::invoke_result_t<F>>(path, std::move(fn)).answer(bound);
 }
-
 } // namespace rt::fs

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <fcntl.h>
@@ -124,6 +125,42 @@ void keepAsUsable(const QString& path)
     keptUsable.insert(path, QDeadlineTimer(KeepUsableMs));
 }
 
+// The name looked up once, then the rights asked of what it named: on a network or FUSE
+// volume each path given to a call is a round trip of its own.
+DirState stateOf(const QByteArray& native)
+{
+    const int fd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENAMETOOLONG ? DirState::NameTooLong : DirState::Missing;
+    int rights = ::faccessat(fd, "", R_OK | X_OK, AT_EMPTY_PATH);
+    if (rights != 0 && (errno == EINVAL || errno == ENOSYS))  // a kernel before faccessat2
+        rights = ::access(native.constData(), R_OK | X_OK);
+    const bool usable = rights == 0;
+    ::close(fd);
+    return usable ? DirState::Usable : DirState::Closed;
+}
+
+// The look begun ahead (lookAtDirectoryAhead): taken by the first look at its directory,
+// when it found the directory usable no longer ago than a usable answer is kept.
+// User-interface thread only.
+struct LookAhead {
+    QString path;
+    fs::AskedAhead<DirState> asked;
+    QDeadlineTimer keptUntil;
+};
+std::unique_ptr<LookAhead> lookAhead;
+
+std::optional<DirState> takeLookAhead(const QString& path)
+{
+    if (!lookAhead || lookAhead->path != path)
+        return std::nullopt;
+    const std::unique_ptr<LookAhead> a = std::move(lookAhead);
+    const std::optional<DirState> state = a->asked.answer();
+    if (state != DirState::Usable || a->keptUntil.hasExpired())
+        return std::nullopt;  // looked at again
+    return state;
+}
+
 } // namespace
 
 void forgetDirectoryState(const QString& path)
@@ -187,22 +224,21 @@ DirState directoryState(const QString& path)
         return DirState::Missing;
     if (keptAsUsable(path))
         return DirState::Usable;
-    // The name looked up once, then the rights asked of what it named: on a network or FUSE
-    // volume each path given to a call is a round trip of its own.
-    const std::optional<DirState> state = fs::ask(path, [native] {
-        const int fd = ::open(native.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return errno == ENAMETOOLONG ? DirState::NameTooLong : DirState::Missing;
-        int rights = ::faccessat(fd, "", R_OK | X_OK, AT_EMPTY_PATH);
-        if (rights != 0 && (errno == EINVAL || errno == ENOSYS))  // a kernel before faccessat2
-            rights = ::access(native.constData(), R_OK | X_OK);
-        const bool usable = rights == 0;
-        ::close(fd);
-        return usable ? DirState::Usable : DirState::Closed;
-    });
+    std::optional<DirState> state = takeLookAhead(path);
+    if (!state)
+        state = fs::ask(path, [native] { return stateOf(native); });
     if (state == DirState::Usable && !mounts::onLocalFileSystem(path))
         keepAsUsable(path);
     return state.value_or(DirState::NotAnswering);
+}
+
+void lookAtDirectoryAhead(const QString& path)
+{
+    lookAhead.reset();
+    if (path.isEmpty() || mounts::namedOnLocalFileSystem(path))
+        return;
+    lookAhead = std::make_unique<LookAhead>(LookAhead{path, {path, [native = nameToBytes(path)] { return stateOf(native); }},
+                                                      QDeadlineTimer(KeepUsableMs)});
 }
 
 PathKind pathKind(const QString& path)

@@ -29,6 +29,12 @@ QString cleanDirPath(const QString& path);
 // forgetDirectoryState drops that (a change into it or its listing failed).
 enum class DirState { Usable, Missing, Closed, NameTooLong, NotAnswering };
 DirState directoryState(const QString& path);
+// Begins the look directoryState takes at `path`, when it names a directory on a network
+// or FUSE volume, for the first directoryState of it: for the program's start, which knows
+// the directory it opens before its window is built. That look takes this one's answer
+// when it found the directory usable no longer ago than such an answer is kept; otherwise
+// it looks again. User-interface thread only.
+void lookAtDirectoryAhead(const QString& path);
 void forgetDirectoryState(const QString& path);
 
 // What `path` is, links followed, asked of the file system on the calling thread: for the

@@ -1,5 +1,6 @@
 #include "platform/files/Drives.h"
 
+#include "platform/base/Seams.h"
 #include "platform/files/BoundedCalls.h"
 #include "platform/files/FileNames.h"
 #include "platform/files/Mounts.h"
@@ -77,6 +78,25 @@ QString Volume::text() const
     return root + " [" + (answering ? name : QCoreApplication::translate("Drives", "%1, not answering").arg(name)) + "]";
 }
 
+// The volumes the mount table names, each once: its root and its device.
+std::vector<std::pair<QString, QString>> mountedRoots()
+{
+    std::vector<std::pair<QString, QString>> out;
+    QFile table(QStringLiteral("/proc/self/mounts"));
+    if (!table.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 3)
+            continue;
+        const QString root = withSlash(nameFromBytes(mounts::unescapedField(f[1])));
+        if (isPseudo(f[2], root) || std::any_of(out.begin(), out.end(), [&](const auto& e) { return e.first == root; }))
+            continue;
+        out.emplace_back(root, nameFromBytes(mounts::unescapedField(f[0])));
+    }
+    return out;
+}
+
 QList<MountedVolume> machineVolumes()
 {
     struct Entry {
@@ -85,19 +105,8 @@ QList<MountedVolume> machineVolumes()
         bool askedNow = false;  // asked by this read, not left over from one before
     };
     std::vector<Entry> entries;
-    QFile table(QStringLiteral("/proc/self/mounts"));
-    if (table.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> f = line.split(' ');
-            if (f.size() < 3)
-                continue;
-            const QString root = withSlash(nameFromBytes(mounts::unescapedField(f[1])));
-            if (isPseudo(f[2], root)
-                || std::any_of(entries.begin(), entries.end(), [&](const Entry& e) { return e.root == root; }))
-                continue;
-            entries.push_back({root, nameFromBytes(mounts::unescapedField(f[0])), nullptr, false});
-        }
-    }
+    for (auto& [root, device] : mountedRoots())
+        entries.push_back({std::move(root), std::move(device), nullptr, false});
     {
         std::lock_guard lock(labelsMutex);
         for (Entry& e : entries) {
@@ -225,13 +234,31 @@ bool isMounted(const QString& driveText)
     return std::any_of(all.begin(), all.end(), [&](const Volume& v) { return v.root == root; });
 }
 
+namespace {
+// The roots of the volumes. Until the first list has come (its labels ask every volume,
+// and a slow one takes its time), those of the mount table it is being read from: the
+// program's start finds its own volume without waiting for the others.
+QStringList volumeRoots()
+{
+    QStringList roots;
+    if (!everRead && aheadRead && !seams().mountedVolumes && mounts::tableVersion() == aheadVersion) {
+        for (const auto& root : mountedRoots())
+            roots << root.first;
+        return roots;
+    }
+    for (const Volume& v : volumes())
+        roots << v.root;
+    return roots;
+}
+} // namespace
+
 QString rootOf(const QString& pathOrDriveText)
 {
     const QString path = pathIn(pathOrDriveText);
     QString best = "/";
-    for (const Volume& v : volumes())
-        if (path.startsWith(v.root) && v.root.size() > best.size())
-            best = v.root;
+    for (const QString& root : volumeRoots())
+        if (path.startsWith(root) && root.size() > best.size())
+            best = root;
     return best;
 }
 

@@ -1,11 +1,12 @@
 // Waits that end: a task waited for no longer than its bound, calls on spare threads that
 // a stuck one cannot hold up, and questions to the file system that mark a path as not
-// answering until they return.
+// answering until they return; the look at a directory begun ahead, at start-up.
 #include "Gate.h"
 #include "TestSupport.h"
 
 #include "platform/base/Seams.h"
 #include "platform/files/BoundedCalls.h"
+#include "platform/files/Directories.h"
 #include "platform/files/Mounts.h"
 #include "platform/threads/Workers.h"
 
@@ -194,6 +195,53 @@ TEST(NamedMounts, APathNamedUnderAVolumeThatMayBeSlowIsNotAskedAbout)
         EXPECT_EQ(asked.contains(k.path), k.asks);
     }
     rt::seams().beforeFileSystemCall = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// /proc is not one of this machine's disks: its directories are looked at as a network
+// volume's are.
+TEST_F(BoundedCalls, ALookBegunAheadAnswersTheFirstLookAtItsDirectoryWhenItFoundItUsable)
+{
+    std::atomic<int> asked{0};
+    rt::seams().beforeFileSystemCall = [&asked](const QString&) { ++asked; };
+    const QString dir = QStringLiteral("/proc/self/task");
+    rt::lookAtDirectoryAhead(dir);
+    ASSERT_TRUE(waitUntil([&] { return asked == 1; }));  // asked before anyone looked
+    EXPECT_EQ(rt::directoryState(dir), rt::DirState::Usable);
+    EXPECT_EQ(asked, 1);
+
+    // Another answer is not taken: the directory is looked at again.
+    const QString missing = QStringLiteral("/proc/self/no such directory");
+    rt::lookAtDirectoryAhead(missing);
+    ASSERT_TRUE(waitUntil([&] { return asked == 2; }));
+    EXPECT_EQ(rt::directoryState(missing), rt::DirState::Missing);
+    EXPECT_EQ(asked, 3);
+
+    // A look begun for another directory answers none but its own.
+    rt::lookAtDirectoryAhead(QStringLiteral("/proc/self/fd"));
+    ASSERT_TRUE(waitUntil([&] { return asked == 4; }));
+    EXPECT_EQ(rt::directoryState(QStringLiteral("/proc/self/fdinfo")), rt::DirState::Usable);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(rt::directoryState(QStringLiteral("/proc/self/fd")), rt::DirState::Usable);
+    EXPECT_EQ(asked, 5);
+}
+
+TEST_F(BoundedCalls, ALookBegunAheadThatNeverAnswersIsWaitedForOnceLikeAnyOther)
+{
+    rt::seams().beforeFileSystemCall = [g = gate](const QString&) { g->pass(); };
+    const QString dir = QStringLiteral("/proc/self/net");
+    rt::lookAtDirectoryAhead(dir);
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+    EXPECT_EQ(rt::directoryState(dir), rt::DirState::NotAnswering);
+    EXPECT_TRUE(rt::fs::unanswered(dir));
+    // Asked again: no answer at once, and no second question.
+    EXPECT_EQ(rt::directoryState(dir), rt::DirState::NotAnswering);
+    EXPECT_EQ(gate->waiting(), 1);
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return !rt::fs::unanswered(dir); }));
 }
 
 } // namespace

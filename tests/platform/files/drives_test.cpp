@@ -1,12 +1,15 @@
 // The volume list read ahead at start-up: the first look at the volumes takes that read,
 // waiting for it as for one of its own when it answers late, and falling back to the root
-// as any read does when it never comes. The machine is the runtime's seam.
+// as any read does when it never comes. The machine is the runtime's seam, but for the
+// volumes' roots asked for before the list came, which are this machine's own.
 #include "Gate.h"
 #include "TestSupport.h"
+#include "ScratchDir.h"
 
 #include "platform/base/Seams.h"
 #include "platform/files/Drives.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -100,6 +103,25 @@ TEST_F(VolumesAhead, AListThatNeverComesLeavesTheRootAsAReadOfItsOwnDoes)
         rt::drives::readVolumes();
         return texts().contains(root + " [ahead]");
     }));
+}
+
+} // namespace
+
+namespace {
+
+TEST(VolumeRoots, BeforeTheFirstListHasComeAVolumesRootIsTheOneTheListGives)
+{
+    ScratchDir tmp;
+    const QStringList paths = {"/", "/tmp/x", "/proc/self", "/dev/shm/a", "/sys/kernel", QDir::homePath(),
+                               tmp.path(), tmp.path() + "/below"};
+    rt::drives::readVolumesAhead();
+    QStringList before, after;
+    for (const QString& p : paths)
+        before << rt::drives::rootOf(p);
+    rt::drives::volumes();
+    for (const QString& p : paths)
+        after << rt::drives::rootOf(p);
+    EXPECT_EQ(before, after);
 }
 
 } // namespace
