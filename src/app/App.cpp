@@ -18,7 +18,6 @@ QString LastDir;
 StartPlace Start;
 // APP_ReadStartDirAhead ran already for the APP_Start to come.
 bool StartPrepared = false;
-QString StartListed;  // the directory it began listing
 // Never destroyed: the program ends inside APP_Quit, and the ending takes the window
 // with it (destroying it after the application object has gone would crash).
 MainForm* mainForm = nullptr;
@@ -56,9 +55,9 @@ void APP_ReadStartDirAhead(const StartPlace& start)
     AppPath = rt::AppPath();
     makeAppPathCurrent();
     CFG_Init();
-    StartListed = start.dir.isEmpty() ? CFG_GetLastDir() : start.dir;
-    rt::lookAtDirectoryAhead(StartListed);
-    rt::readListingAhead(StartListed);
+    const QString dir = start.dir.isEmpty() ? CFG_GetLastDir() : start.dir;
+    rt::lookAtDirectoryAhead(dir);
+    rt::readListingAhead(dir);
     StartPrepared = true;
 }
 
@@ -69,8 +68,6 @@ void APP_Start(const StartPlace& start)
     // began already.
     if (!StartPrepared)
         APP_ReadStartDirAhead(start);
-    else
-        rt::readListingAhead(StartListed);  // begun before the event loop could let it go
     StartPrepared = false;
     mainForm = new MainForm();
     APP_InitModules(*mainForm);

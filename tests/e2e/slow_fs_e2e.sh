@@ -89,6 +89,9 @@ icon_opens() { grep -c '^open /icons/icon.*\.ico$' "$opens" 2>/dev/null || echo 
 twice=$(grep '^open /icons/' "$opens" | sort | uniq -d)
 [ -z "$twice" ] || e2e_fail "icons read more than once for one page: $twice"
 [ "$(icon_opens)" -eq 28 ] || e2e_fail "the page opened $(icon_opens) icon files, not 28"
+# The start directory is listed once: the listing begun before the window is the window's.
+lists=$(grep -c '^list /icons$' "$opens" 2>/dev/null || echo 0)
+[ "$lists" -eq 1 ] || e2e_fail "the start directory was listed $lists times, not once"
 # A smaller window loads the page again: from what was read, nothing opened again.
 xdotool windowsize "$main" 900 600 2>/dev/null
 sleep 1.5

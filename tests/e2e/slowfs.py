@@ -9,7 +9,8 @@ CONTROL is a small text file read at every call, with lines such as
                     "all": every call waits; "none" (or no line): nothing waits
     spare=statfs    calls (comma-separated) that answer at once, delay or not: other
                     programs on the machine that ask every volume's size are left alone
-    log=PATH        every file opened is written to PATH, a line each ("open NAME")
+    log=PATH        every file opened and every directory listed is written to PATH, a line
+                    each ("open NAME", "list NAME")
 The kernel caches nothing (attributes and names time out at once), so every look-up,
 listing and read reaches this process, as it does on a slow server. Runs in the foreground;
 stop it with `umount MOUNTPOINT` (after clearing a stall).
@@ -99,8 +100,15 @@ class SlowView(Operations):
     def getattr(self, path, fh=None):
         return self._attrs(os.lstat(self._full(path)))
 
+    def _log(self, line):
+        log = self.control.current().get("log")
+        if log:
+            with open(log, "a") as f:
+                f.write(line + "\n")
+
     def readdir(self, path, fh):
         full = self._full(path)
+        self._log("list %s" % path)
         yield "."
         yield ".."
         with os.scandir(full) as entries:
@@ -125,10 +133,7 @@ class SlowView(Operations):
     def open(self, path, flags):
         if flags & (os.O_WRONLY | os.O_RDWR):
             raise FuseOSError(errno.EROFS)
-        log = self.control.current().get("log")
-        if log:
-            with open(log, "a") as f:
-                f.write("open %s\n" % path)
+        self._log("open %s" % path)
         return os.open(self._full(path), os.O_RDONLY)
 
     def read(self, path, size, offset, fh):

@@ -161,13 +161,14 @@ QString DirListing::nameOf(const DirEntry& e) const
 
 namespace {
 
-// What the open of a directory learnt of it, without asking again: on a network or FUSE
-// volume the open's own look is the round trip, and the identity needs no other.
-std::pair<bool, struct stat> lookAtOpened(int fd)
+// What the kernel learnt of a file as it opened it or looked its name up, without asking
+// again: on a network or FUSE volume that look up is the round trip, and the identity needs
+// no other.
+std::pair<bool, struct stat> lookWithoutSync(int at, const char* name, int flags)
 {
     struct statx sx {};
     struct stat st {};
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
+    if (::statx(at, name, flags | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &sx) != 0)
         return std::make_pair(false, st);
     st.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     st.st_ino = sx.stx_ino;
@@ -180,6 +181,12 @@ std::pair<bool, struct stat> lookAtOpened(int fd)
     st.st_ctim = {time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
     st.st_atim = {time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
     return std::make_pair(true, st);
+}
+
+// What the open of a directory learnt of it.
+std::pair<bool, struct stat> lookAtOpened(int fd)
+{
+    return lookWithoutSync(fd, "", AT_EMPTY_PATH);
 }
 
 // The entries of the open directory `fd`, by getdents64 itself: readdir's fdopendir would
@@ -587,74 +594,100 @@ LookedAndRead lookAndRead(const QString& dir, bool statsAtOnce)
     return r;
 }
 
-// A listing begun before it was asked for (readListingAhead).
-struct ReadAhead : work::Task {
-    QString dir;
-    // Written by the worker, read once done().
-    qint64 beganNs = 0;  // the clock the kernel stamps with, as the read began
+// A listing begun before it was asked for (readListingAhead), and the clock the kernel
+// stamps with as it began.
+struct AheadRead {
+    qint64 beganNs = 0;
     LookedAndRead read;
-    bool letGoPosted = false;  // user-interface thread only
+};
+AheadRead readAhead(const QString& dir, bool statsAtOnce)
+{
+    AheadRead r;
+    r.beganNs = stamps::kernelNowNs();
+    r.read = lookAndRead(dir, statsAtOnce);
+    return r;
+}
+struct ReadAhead {
+    QString dir;
+    // On a disk of this machine's: a task of the call pool, waited for as a listing is.
+    std::shared_ptr<work::detail::CallTask<AheadRead>> local;
+    // On a network or FUSE volume: a question to it, waited for within a listing's bound.
+    std::unique_ptr<fs::AskedAhead<AheadRead>> remote;
 
-protected:
-    void run() override
-    {
-        beganNs = stamps::kernelNowNs();
-        read = lookAndRead(dir, false);
-    }
+    bool done() const { return local ? local->done() : remote->done(); }
 };
 std::shared_ptr<ReadAhead> ahead;
 
-// The read begun ahead for `dir`, when there is one and the directory is as it was when
-// the read began (`now`: a look at it just taken); nullopt otherwise. Taken once either way.
+// A read that shows the directory as it is now (`now`: a look just taken, once its watch
+// was under way): the same directory, unchanged since. A change made in the tick the read
+// began in would leave the directory's stamps as they were: such a read is not trusted.
+bool stillHolds(const AheadRead& a, const std::pair<bool, struct stat>& now)
+{
+    const LookedAndRead& r = a.read;
+    return r.known && now.first && sameDirectory(r.identity, now.second) && stamps::changedNs(r.identity) < a.beganNs
+        && r.listing.error == 0;
+}
+
+// The read begun ahead for `dir` on this machine's disks, when there is one and the
+// directory is as it was when the read began; nullopt otherwise. Taken once either way.
 std::optional<DirListing> takeReadAhead(const QString& dir, const std::pair<bool, struct stat>& now)
 {
-    if (!ahead || ahead->dir != dir)
+    if (!ahead || ahead->dir != dir || !ahead->local)
         return std::nullopt;
     const std::shared_ptr<ReadAhead> a = std::exchange(ahead, nullptr);
     // A listing on a healthy disk is done within a frame; only a longer one lets the
     // windows repaint meanwhile.
-    work::wait(*a, std::chrono::milliseconds(20));
-    // A change made in the tick the read began in would leave the directory's stamps as
-    // they were: such a read is not trusted.
-    const LookedAndRead& r = a->read;
-    if (!r.known || !now.first || !sameDirectory(r.identity, now.second) ||
-        stamps::changedNs(r.identity) >= a->beganNs || r.listing.error != 0)
+    work::wait(*a->local, std::chrono::milliseconds(20));
+    AheadRead r = a->local->take();
+    if (!stillHolds(r, now))
         return std::nullopt;
-    return std::move(a->read.listing);
+    return std::move(r.read.listing);
 }
-} // namespace
 
-namespace {
-// What is still not taken once the event loop runs is let go of. A read begun before the
-// application object was made is let go of that way from its next readListingAhead.
-void letGoUnlessTaken(const std::shared_ptr<ReadAhead>& a)
+// The same on a network or FUSE volume. The look is asked now, while the read may still
+// be under way: whatever changed since the read began shows in it all the same. A question
+// that gets no answer in time leaves the directory not answering, as a read of its own
+// would.
+std::optional<LookedAndRead> takeRemoteReadAhead(const QString& dir)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || a->letGoPosted)
-        return;
-    a->letGoPosted = true;
-    work::whenDoneWaiting(app, [a] {
-        if (ahead == a)
-            ahead.reset();
+    if (!ahead || ahead->dir != dir || !ahead->remote)
+        return std::nullopt;
+    const std::shared_ptr<ReadAhead> a = std::exchange(ahead, nullptr);
+    // The look up of its name brings the attributes along: asking for them again would be
+    // a second round trip. A change made through this machine is in them all the same.
+    fs::AskedAhead<std::pair<bool, struct stat>> look(dir, [native = nameToBytes(dir)] {
+        return lookWithoutSync(AT_FDCWD, native.constData(), 0);
     });
+    std::optional<AheadRead> r = a->remote->answer(fs::ListingWait);
+    if (!r)
+        return std::nullopt;
+    const auto now = look.answer();
+    if (!now || !stillHolds(*r, *now))
+        return std::nullopt;
+    return std::move(r->read);
 }
+
 } // namespace
 
 void readListingAhead(const QString& dir)
 {
     const QString clean = dir.isEmpty() ? QString() : cleanDirPath(dir);
-    if (ahead && ahead->dir == clean) {
-        letGoUnlessTaken(ahead);
+    if (ahead && ahead->dir == clean)
         return;  // under way already
-    }
     ahead.reset();
-    if (clean.isEmpty() || !mounts::namedOnLocalFileSystem(clean))
+    if (clean.isEmpty())
         return;
     auto a = std::make_shared<ReadAhead>();
     a->dir = clean;
+    if (mounts::namedOnLocalFileSystem(clean)) {
+        a->local = std::make_shared<work::detail::CallTask<AheadRead>>(std::function<AheadRead()>([clean] {
+            return readAhead(clean, false);
+        }));
+        work::callPool().submit(a->local);
+    } else {
+        a->remote = std::make_unique<fs::AskedAhead<AheadRead>>(clean, [clean] { return readAhead(clean, true); });
+    }
     ahead = a;
-    work::callPool().submit(a);
-    letGoUnlessTaken(a);
 }
 
 bool listingAheadEnded(const QString& dir)
@@ -664,6 +697,9 @@ bool listingAheadEnded(const QString& dir)
 
 std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
 {
+    // The window went elsewhere first: what was read ahead serves nothing.
+    if (ahead && ahead->dir != dir)
+        ahead.reset();
     const std::shared_ptr<const DirListing> cached = cache.dir == dir ? cache.listing() : nullptr;
     // A network or FUSE directory may answer slowly or not at all: it is looked at and read
     // on a worker while the windows repaint, for a bounded time.
@@ -678,7 +714,9 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh)
         read = takeReadAhead(dir, *looked);
     } else if (fresh || !cached) {
         // To be read anyway: the look and the read are one question to the server.
-        std::optional<LookedAndRead> both = fs::ask(dir, [dir] { return lookAndRead(dir, true); }, fs::ListingWait);
+        std::optional<LookedAndRead> both = takeRemoteReadAhead(dir);
+        if (!both)
+            both = fs::ask(dir, [dir] { return lookAndRead(dir, true); }, fs::ListingWait);
         if (both) {
             looked = std::make_pair(both->known, both->identity);
             read = std::move(both->listing);

@@ -104,11 +104,12 @@ std::shared_ptr<const DirListing> sharedListing(const QString& dir, bool fresh);
 // which takes that read instead of reading again when the directory has not changed since
 // the read began (a change in the clock tick the read began in counts as one). For the
 // program's start, where the directory to open is known before the window that lists it is
-// built; a directory on a network or FUSE file system (by its name) is not read ahead.
-// What is not taken once the event loop runs is let go of; the same directory again while
-// its read is under way changes nothing. It may be called before the application object
-// is made; what it read is then let go of that way only from a call made after it.
-// User-interface thread only.
+// built. On a network or FUSE file system (by its name) the read is a question to its
+// server, waited for within a listing's bound, and the look that tells whether the
+// directory changed since is asked once the read has come.
+// A sharedListing of another directory, or a read ahead of another one, lets it go; the
+// same directory again while its read is under way changes nothing. It may be called
+// before the application object is made. User-interface thread only.
 void readListingAhead(const QString& dir);
 // Whether a read begun ahead for `dir` is there, taken or not, and has ended (tests).
 bool listingAheadEnded(const QString& dir);

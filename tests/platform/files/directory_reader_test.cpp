@@ -1,9 +1,13 @@
 // The one pass over a directory: every entry with its real bytes and whether it is a
 // directory after following links, the case-insensitive order of the lists, patterns,
-// and the listing the directory and file lists share.
+// and the listing the directory and file lists share, read ahead at start-up (on a disk of
+// this machine's, or a volume that may be slow: /proc stands for one here).
+#include "Gate.h"
 #include "TestSupport.h"
 #include "ScratchDir.h"
 
+#include "platform/base/Seams.h"
+#include "platform/files/BoundedCalls.h"
 #include "platform/controls/DirList.h"
 #include "platform/controls/FileList.h"
 #include "platform/files/DirectoryReader.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <cstring>
 #include <ctime>
@@ -501,17 +506,74 @@ TEST(SharedListing, AReadBegunAheadServesOnlyADirectoryAsItWasWhenTheReadBegan)
     }
 }
 
-TEST(SharedListing, AReadBegunAheadAndNotTakenIsLetGoOnceTheEventLoopRuns)
+TEST(SharedListing, AReadBegunAheadAndNotTakenIsLetGoByTheFirstListingOfAnotherDirectory)
 {
-    ScratchDir tmp;
+    ScratchDir tmp, other;
     touch(tmp.path(), "a.ico");
     rt::readListingAhead(tmp.path());
     ASSERT_TRUE(aheadEndsUnattended(tmp.path()));
-    // Asked again while it is there: the same read.
+    // Asked again while it is there: the same read. The event loop's turns keep it.
     rt::readListingAhead(tmp.path());
-    EXPECT_TRUE(rt::listingAheadEnded(tmp.path()));
     QCoreApplication::processEvents();
+    EXPECT_TRUE(rt::listingAheadEnded(tmp.path()));
+    rt::sharedListing(other.path(), true);
     EXPECT_FALSE(rt::listingAheadEnded(tmp.path()));
+    // Another directory read ahead takes its place.
+    rt::readListingAhead(tmp.path());
+    rt::readListingAhead(other.path());
+    EXPECT_FALSE(rt::listingAheadEnded(tmp.path()));
+    EXPECT_TRUE(aheadEndsUnattended(other.path()));
+}
+
+} // namespace
+
+namespace {
+
+std::set<std::string> namesIn(const rt::DirListing& l)
+{
+    std::set<std::string> names;
+    for (const rt::DirEntry& e : l.entries)
+        names.insert(std::string(l.bytesOf(e)));
+    return names;
+}
+
+// A directory of /proc is made when it is first looked up: its stamps are never older than
+// a read begun before that, so the look after the read cannot vouch for it, and what came
+// since (a file opened here) is in the listing the window gets.
+TEST(SharedListing, AReadBegunAheadOnAVolumeThatMayBeSlowIsReadAgainUnlessItsDirectoryIsSeenUnchanged)
+{
+    std::atomic<int> asked{0};
+    rt::seams().beforeFileSystemCall = [&asked](const QString&) { ++asked; };
+    const QString dir = QStringLiteral("/proc/self/fd");
+    rt::readListingAhead(dir);
+    ASSERT_TRUE(waitUntil([&] { return rt::listingAheadEnded(dir); }));
+    EXPECT_EQ(asked, 1);  // asked before anyone looked
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto listing = rt::sharedListing(dir, true);
+    EXPECT_EQ(asked, 3);  // the look, then the read
+    EXPECT_FALSE(rt::listingAheadEnded(dir));
+    EXPECT_EQ(namesIn(*listing).count(std::to_string(fd)), 1u);
+    ::close(fd);
+    rt::resetSeams();
+}
+
+TEST(SharedListing, AReadBegunAheadThatNeverAnswersLeavesTheDirectoryNotAnsweringAfterOneWait)
+{
+    auto gate = std::make_shared<Gate>();
+    rt::seams().beforeFileSystemCall = [gate](const QString&) { gate->pass(); };
+    const QString dir = QStringLiteral("/proc/self/fd");
+    rt::readListingAhead(dir);
+    ASSERT_TRUE(waitUntil([&] { return gate->waiting() == 1; }));
+    EXPECT_EQ(rt::sharedListing(dir, true)->error, ETIMEDOUT);
+    EXPECT_TRUE(rt::fs::unanswered(dir));
+    // Asked again: no answer at once, and no other question.
+    const int held = gate->waiting();  // the read, and the look asked beside it
+    EXPECT_EQ(rt::sharedListing(dir, true)->error, ETIMEDOUT);
+    EXPECT_EQ(gate->waiting(), held);
+    gate->open();
+    EXPECT_TRUE(waitUntil([&] { return !rt::fs::unanswered(dir); }));
+    rt::resetSeams();
 }
 
 } // namespace
