@@ -11,9 +11,10 @@ class MainForm;
 // `start` is where the command line asked the main window to open.
 void APP_Start(const StartPlace& start = {});
 // Begins listing the directory APP_Start will open the window in (on a network or FUSE
-// volume, the look at it), on a worker, before the application object is made: that runs
-// while the program connects to the display and starts. Makes the program's directory current and finds the settings file,
-// which the APP_Start that follows then does not do again.
+// volume, the look at it too), on a worker, before the application object is made: that
+// runs while the program connects to the display and starts. Makes the program's
+// directory current and finds the settings file, which the APP_Start that follows then
+// does not do again.
 void APP_ReadStartDirAhead(const StartPlace& start);
 // Does not return, except under a test's stand-in for ending the program.
 void APP_Quit();

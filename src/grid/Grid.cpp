@@ -96,8 +96,8 @@ struct CellFacts {
                     return page.fileName(at);
         return files.value(index);
     }
-    // A load of `count` cells: the cells beyond them keep their files whole, so that no
-    // earlier load's list is held for them.
+    // A load of the cells of `page`: the cells beyond them keep their files whole, so that
+    // no earlier load's list is held for them.
     quint64 beginPage(const PageFiles& page)
     {
         for (size_t at = page.size(); at < places.size(); ++at)
